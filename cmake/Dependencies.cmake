@@ -1,0 +1,26 @@
+# Every dependency comes from Debian packages (scripts/install-deps).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(nlohmann_json 3.11 CONFIG REQUIRED)
+find_package(TBB CONFIG REQUIRED)
+find_package(Bullet REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
+if(RIVLO_BUILD_APP)
+  find_package(CLI11 CONFIG REQUIRED)
+endif()
+if(RIVLO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(RIVLO_BUILD_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()
+
+# Bullet as one imported target so that only engine .cpp files see its headers.
+add_library(rivlo_bullet INTERFACE)
+target_include_directories(rivlo_bullet SYSTEM INTERFACE ${BULLET_INCLUDE_DIRS})
+target_link_libraries(rivlo_bullet INTERFACE ${BULLET_LIBRARIES})
+
+# Optional window, sound and drawing back ends; the engine builds without them.
+find_package(SDL2 CONFIG QUIET)
