@@ -1,0 +1,52 @@
+#pragma once
+// Files the scene refers to by path: templates, data assets (reflected records stored as
+// JSON) and any asset kind a module registers a loader for (clips, textures, meshes). Paths
+// are relative to the asset root; each file is read once and shared.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <memory>
+#include <string>
+#include <typeindex>
+
+namespace engine {
+
+class World;
+class Template;
+struct FieldType;
+
+class Assets {
+public:
+    // Returns null and logs the reason when the file cannot be read.
+    using Loader = std::function<std::shared_ptr<void>(const std::filesystem::path& file, World& world)>;
+
+    Assets(World& world, std::filesystem::path root);
+
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path Resolve(const std::string& path) const;
+
+    template <typename T>
+    void RegisterLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&, World&)> load) {
+        loaders_[typeid(T)] = [load](const std::filesystem::path& f, World& w) { return std::static_pointer_cast<void>(load(f, w)); };
+    }
+    template <typename T>
+    std::shared_ptr<T> Load(const std::string& path) {
+        return std::static_pointer_cast<T>(LoadAs(typeid(T), path, nullptr));
+    }
+    // For reflected asset fields: a registered loader, else a data asset read into a record.
+    std::shared_ptr<void> LoadAs(std::type_index type, const std::string& path, const FieldType* field);
+    std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    // Adds an asset made in code under a path, as if it had been loaded.
+    void Add(std::type_index type, const std::string& path, std::shared_ptr<void> asset);
+
+private:
+    World& world_;
+    std::filesystem::path root_;
+    std::map<std::type_index, Loader> loaders_;
+    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
+    std::map<std::string, std::shared_ptr<Template>> templates_;
+    std::set<std::string> loading_;  // templates being read, to refuse one that contains itself
+};
+
+}  // namespace engine

@@ -1,0 +1,147 @@
+#include "engine/scene/scene_manager.hpp"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/assets.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+
+SceneManager::SceneManager(World& world) : world_(world) {}
+
+SceneManager::~SceneManager() {
+    for (Request& r : pending_) DiscardDormant(world_, r.content.roots);
+}
+
+void SceneManager::AddToBuild(std::string name, std::string file) { build_.push_back({std::move(name), std::move(file)}); }
+
+bool SceneManager::LoadBuildList(const std::string& file) {
+    std::filesystem::path path = world_.assets().Resolve(file);
+    std::ifstream in(path);
+    nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+    if (!in || j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+        world_.log().Error(path.string() + ": a build list is {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
+        return false;
+    }
+    std::vector<Entry> entries;
+    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        const auto& e = j["scenes"][i];
+        if (!e.is_object() || !e.contains("name") || !e.contains("file") || !e["name"].is_string() || !e["file"].is_string()) {
+            world_.log().Error(path.string() + ": /scenes/" + std::to_string(i) + ": needs \"name\" and \"file\" texts");
+            return false;
+        }
+        entries.push_back({e["name"].get<std::string>(), e["file"].get<std::string>()});
+    }
+    build_ = std::move(entries);
+    return true;
+}
+
+int SceneManager::BuildIndexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < build_.size(); ++i)
+        if (build_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool SceneManager::Validate(int index, std::string_view what) {
+    if (index >= 0 && index < static_cast<int>(build_.size())) return true;
+    world_.log().Error("Scene '" + std::string(what) + "' couldn't be loaded because it has not been added to the build list");
+    return false;
+}
+
+void SceneManager::LoadScene(std::string_view name) {
+    int i = BuildIndexOf(name);
+    if (Validate(i, name)) pending_.push_back({i, nullptr, false, {}});
+}
+
+void SceneManager::LoadScene(int buildIndex) {
+    if (Validate(buildIndex, "#" + std::to_string(buildIndex))) pending_.push_back({buildIndex, nullptr, false, {}});
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    int i = BuildIndexOf(name);
+    if (!Validate(i, name)) return nullptr;
+    auto op = std::make_shared<SceneLoadOperation>();
+    pending_.push_back({i, op, false, {}});
+    return op;
+}
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
+    if (!Validate(buildIndex, "#" + std::to_string(buildIndex))) return nullptr;
+    auto op = std::make_shared<SceneLoadOperation>();
+    pending_.push_back({buildIndex, op, false, {}});
+    return op;
+}
+
+bool SceneManager::ReadInto(Request& r) {
+    std::string error;
+    r.read = true;
+    if (!ReadSceneFile(world_, world_.assets().Resolve(build_[static_cast<std::size_t>(r.index)].file), r.content, error)) {
+        world_.log().Error(error);
+        if (r.operation) {
+            r.operation->failed = true;
+            r.operation->isDone = true;
+        }
+        return false;
+    }
+    if (r.operation) r.operation->progress = 0.9f;
+    return true;
+}
+
+void SceneManager::Swap(Request& r) {
+    world_.UnloadSceneObjects();
+    for (SceneObject* o : r.content.roots) world_.AttachRoot(*o);
+    activeName_ = r.index >= 0 ? build_[static_cast<std::size_t>(r.index)].name : r.content.sceneName;
+    activeIndex_ = r.index;
+    ++loadCount_;
+    std::vector<SceneObject*> roots = std::move(r.content.roots);
+    for (SceneObject* o : roots) world_.Awaken(*o);
+    if (r.operation) {
+        r.operation->progress = 1;
+        r.operation->isDone = true;
+    }
+}
+
+void SceneManager::ApplyPendingSwap() {
+    // The latest request wins; the ones it replaces are dropped.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        Request& r = pending_[i];
+        bool due = !r.operation || r.read;
+        if (!due) continue;
+        Request req = std::move(r);
+        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
+        for (Request& other : pending_) {
+            DiscardDormant(world_, other.content.roots);
+            if (other.operation) {
+                other.operation->failed = true;
+                other.operation->isDone = true;
+            }
+        }
+        pending_.clear();
+        if (!req.operation && !ReadInto(req)) return;
+        if (req.operation && req.operation->failed) return;
+        Swap(req);
+        return;
+    }
+}
+
+void SceneManager::CompleteBackgroundLoads() {
+    for (Request& r : pending_)
+        if (r.operation && !r.read) ReadInto(r);
+    pending_.erase(std::remove_if(pending_.begin(), pending_.end(), [](const Request& r) { return r.operation && r.operation->failed; }),
+                   pending_.end());
+}
+
+bool SceneManager::LoadSceneFileNow(const std::filesystem::path& file) {
+    Request r;
+    std::string error;
+    if (!ReadSceneFile(world_, file, r.content, error)) {
+        world_.log().Error(error);
+        return false;
+    }
+    r.index = -1;
+    Swap(r);
+    return true;
+}
+
+}  // namespace engine

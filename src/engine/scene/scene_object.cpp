@@ -1,0 +1,36 @@
+#include "engine/scene/scene_object.hpp"
+
+#include "engine/scene/type_info.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+
+SceneObject::SceneObject(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), transform_(*this), life_(std::make_shared<SceneObject*>(this)) {}
+
+SceneObject::~SceneObject() { *life_ = nullptr; }
+
+void SceneObject::SetActive(bool active) { world_->SetObjectActive(*this, active); }
+
+std::string SceneObject::path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->sceneObject().name() + "/" + p;
+    return p;
+}
+
+Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
+    Component& c = *component;
+    c.object_ = this;
+    c.type_ = &type;
+    components_.push_back(std::move(component));
+    if (!isTemplate()) world_->OnComponentAdded(c);
+    return c;
+}
+
+Component* SceneObject::FindComponent(std::string_view typeName) const {
+    for (auto& c : components_)
+        if (!c->destroyed_ && c->type().name == typeName) return c.get();
+    return nullptr;
+}
+
+}  // namespace engine

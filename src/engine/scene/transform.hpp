@@ -1,0 +1,106 @@
+#pragma once
+// Position, rotation and scale of a scene object, relative to its parent. World values are
+// derived and cached; every write marks the subtree changed.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/matrix4x4.hpp"
+#include "engine/core/quaternion.hpp"
+#include "engine/core/vector.hpp"
+
+namespace engine {
+
+class SceneObject;
+
+class Transform {
+public:
+    explicit Transform(SceneObject& owner) : object_(&owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    SceneObject& sceneObject() const { return *object_; }
+
+    Vector3 localPosition() const { return localPosition_; }
+    Quaternion localRotation() const { return localRotation_; }
+    Vector3 localScale() const { return localScale_; }
+    void SetLocalPosition(Vector3 p);
+    // Rotation setters normalise; a zero quaternion becomes identity.
+    void SetLocalRotation(Quaternion q);
+    void SetLocalScale(Vector3 s);
+    Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
+    void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    void SetPosition(Vector3 p);
+    void SetRotation(Quaternion q);
+    void SetPositionAndRotation(Vector3 p, Quaternion q);
+    Vector3 eulerAngles() const { return rotation().EulerAngles(); }
+    void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
+    // World scale, exact for unrotated hierarchies.
+    Vector3 lossyScale() const;
+
+    Vector3 right() const { return rotation() * Vector3::Right(); }
+    Vector3 up() const { return rotation() * Vector3::Up(); }
+    Vector3 forward() const { return rotation() * Vector3::Forward(); }
+
+    const Matrix4x4& localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().Inverse(); }
+    Vector3 TransformPoint(Vector3 p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    // Directions: rotation only, no scale.
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return rotation().Inverse() * d; }
+    // Vectors: rotation and scale, no translation.
+    Vector3 TransformVector(Vector3 v) const { return localToWorldMatrix().MultiplyVector(v); }
+    Vector3 InverseTransformVector(Vector3 v) const;
+
+    // Rotation about a world axis: rotation <- angleAxis(degrees, axis) * rotation.
+    void RotateWorld(Vector3 axis, float degrees);
+    // Rotation about a local axis: rotation <- rotation * angleAxis(degrees, axis).
+    void RotateLocal(Vector3 axis, float degrees);
+    // Rotation about a world axis through a world point (position and rotation).
+    void RotateAround(Vector3 point, Vector3 axis, float degrees);
+    void Translate(Vector3 worldDelta) { SetPosition(position() + worldDelta); }
+
+    Transform* parent() const { return parent_; }
+    // keepWorldPose: the world pose stays and the local one is recomputed; otherwise the local
+    // pose stays. A parent inside this object's own subtree is refused.
+    bool SetParent(Transform* newParent, bool keepWorldPose = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    int childCount() const { return static_cast<int>(children_.size()); }
+    Transform* GetChild(int i) const { return i >= 0 && i < childCount() ? children_[i] : nullptr; }
+    // Finds a descendant by a path of names joined by '/'.
+    Transform* Find(std::string_view path) const;
+    int siblingIndex() const;
+    void SetSiblingIndex(int index);
+    bool IsChildOf(const Transform& ancestor) const;
+    Transform& root();
+
+    // Set by every write to this transform or an ancestor; cleared by whoever watches it.
+    bool hasChanged = false;
+    // Incremented by every write to this transform or an ancestor (physics uses it to notice
+    // transforms moved by scripts).
+    std::uint64_t changeCount() const { return changeCount_; }
+
+private:
+    friend class SceneObject;
+    friend class World;
+    void MarkChanged();
+    void EnsureWorld() const;
+
+    SceneObject* object_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vector3 localPosition_;
+    Quaternion localRotation_;
+    Vector3 localScale_ = Vector3::One();
+    std::uint64_t changeCount_ = 0;
+    mutable bool worldDirty_ = true;
+    mutable Vector3 worldPosition_;
+    mutable Quaternion worldRotation_;
+    mutable Matrix4x4 localToWorld_;
+};
+
+}  // namespace engine

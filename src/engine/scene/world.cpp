@@ -1,0 +1,455 @@
+#include "engine/scene/world.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/input/input.hpp"
+#include "engine/input/pointer_delivery.hpp"
+#include "engine/scene/assets.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/template.hpp"
+#include "engine/scene/type_registry.hpp"
+#include "engine/scene/value_copy.hpp"
+#include "engine/settings/quality_levels.hpp"
+#include "engine/settings/stored_settings.hpp"
+
+namespace engine {
+
+namespace {
+bool RunsBefore(const Component* a, const Component* b) {
+    int oa = a->type().executionOrder, ob = b->type().executionOrder;
+    return oa != ob ? oa < ob : a < b;
+}
+}  // namespace
+
+World::World(WorldSettings settings)
+    : config_(std::move(settings)),
+      random_(config_.randomSeed),
+      time_(config_.time),
+      input_(std::make_unique<Input>()),
+      types_(std::make_unique<TypeRegistry>()),
+      assets_(std::make_unique<Assets>(*this, config_.assetRoot)),
+      scenes_(std::make_unique<SceneManager>(*this)),
+      settings_(std::make_unique<StoredSettings>(
+          config_.settingsFile.empty() ? StoredSettings::DefaultPath(config_.applicationName) : config_.settingsFile,
+          log_)),
+      quality_(std::make_unique<QualityLevels>(config_.qualityLevels, config_.defaultQualityLevel)) {
+    RegisterEngineTypes(*types_);
+}
+
+World::~World() {
+    // Destroy callbacks run for everything still alive, children before the world's services.
+    std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots) DestroyNow(*r);
+    routines_.StopAll();
+    systems_.clear();
+    assets_.reset();
+    objects_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Frame
+
+template <typename Fn>
+void World::ForEachLive(Fn&& fn) {
+    ++iterating_;
+    const std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->live_ && c->started_) fn(*c);
+    }
+    --iterating_;
+}
+
+void World::Tick(float frameSeconds) {
+    time_.BeginFrame(frameSeconds);
+    routines_.SetClock(time_.frameCount(), time_.frameTimeMicros());
+
+    input_->BeginFrame();
+    scenes_->ApplyPendingSwap();
+    DeliverPointerEvents(*this);
+    for (auto& [t, s] : systems_) s->OnFrameBegin();
+
+    RunStartPhase();
+    RunFixedSteps();
+
+    ForEachLive([](Component& c) { c.OnFrame(); });
+    routines_.ResumeReady(time_.frameCount(), time_.frameTimeMicros());
+
+    for (auto& [t, s] : systems_) s->OnPoseConstraints();
+    ForEachLive([](Component& c) { c.OnAfterFrame(); });
+    for (auto& [t, s] : systems_) s->OnCameraUpdate();
+
+    DestroyPending();
+    scenes_->CompleteBackgroundLoads();
+    for (auto& [t, s] : systems_) s->OnFrameEnd();
+    MergePending();
+}
+
+void World::RunStartPhase() {
+    MergePending();
+    ++iterating_;
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        c->queuedForStart_ = false;
+        if (c->live_ && !c->started_) {
+            c->started_ = true;
+            c->OnStart();
+        }
+    }
+    startQueue_.clear();
+    --iterating_;
+    MergePending();
+}
+
+void World::RunFixedSteps() {
+    while (time_.NextFixedStep()) {
+        ForEachLive([](Component& c) { c.OnFixedStep(); });
+        float dt = time_.fixedDeltaTime();
+        for (auto& [t, s] : systems_) s->OnSimulate(dt);
+        for (auto& [t, s] : systems_) s->OnAfterSimulate();
+    }
+    time_.EndFixedSteps();
+}
+
+void World::MergePending() {
+    if (iterating_ > 0) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (Component* c : pendingComponents_) {
+        if (!c) continue;
+        auto at = std::upper_bound(components_.begin(), components_.end(), c, RunsBefore);
+        components_.insert(at, c);
+    }
+    pendingComponents_.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Objects
+
+SceneObject& World::NewDormantObject(std::string name, Template* owner) {
+    if (owner) return owner->CreateObject(std::move(name));
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    SceneObject& o = *objects_.back();
+    o.id_ = nextObjectId_++;
+    return o;
+}
+
+SceneObject& World::CreateObject(std::string name, Transform* parent) {
+    SceneObject& o = NewDormantObject(std::move(name), nullptr);
+    if (parent)
+        o.transform().SetParent(parent, false);
+    else
+        AttachRoot(o);
+    Awaken(o);
+    return o;
+}
+
+void World::AttachRoot(SceneObject& object, int index) {
+    if (std::find(roots_.begin(), roots_.end(), &object) != roots_.end()) return;
+    if (index < 0 || index > static_cast<int>(roots_.size()))
+        roots_.push_back(&object);
+    else
+        roots_.insert(roots_.begin() + index, &object);
+}
+
+void World::DetachRoot(SceneObject& object) {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+}
+
+void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const {
+    out.push_back(&root);
+    for (Transform* c : root.transform().children()) CollectSubtree(c->sceneObject(), out);
+}
+
+void World::ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
+    std::vector<SceneObject*> all;
+    for (SceneObject* r : roots_) CollectSubtree(*r, all);
+    for (SceneObject* o : all)
+        if (includeInactive || o->activeInHierarchy()) fn(*o);
+}
+
+std::size_t World::objectCount() const {
+    std::size_t n = 0;
+    for (auto& o : objects_) n += (o && !o->destroyed_ && !o->dormant_) ? 1 : 0;
+    return n;
+}
+
+SceneObject* World::FindWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> all;
+    for (SceneObject* r : roots_) CollectSubtree(*r, all);
+    for (SceneObject* o : all)
+        if (o->activeInHierarchy() && !o->pendingDestroy_ && o->tag() == tag) return o;
+    return nullptr;
+}
+
+SceneObject* World::Find(std::string_view path) const {
+    std::size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (SceneObject* r : roots_) {
+        if (r->name() != first || r->destroyed_) continue;
+        if (slash == std::string_view::npos) return r;
+        if (Transform* t = r->transform().Find(path.substr(slash + 1))) return &t->sceneObject();
+    }
+    return nullptr;
+}
+
+SceneObject* World::FindById(std::uint64_t id) const {
+    for (auto& o : objects_)
+        if (o && o->id_ == id && !o->destroyed_) return o.get();
+    return nullptr;
+}
+
+void World::KeepAcrossLoads(SceneObject& object) {
+    SceneObject& root = object.transform().root().sceneObject();
+    std::vector<SceneObject*> all;
+    CollectSubtree(root, all);
+    for (SceneObject* o : all) o->persistent_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void World::OnComponentAdded(Component& c) {
+    c.order_ = nextComponentOrder_++;
+    pendingComponents_.push_back(&c);
+    SceneObject& o = c.sceneObject();
+    if (o.dormant_ || !o.activeInHierarchy_) return;
+    // Added to a live, active object: created now.
+    c.created_ = true;
+    c.OnCreate();
+    RefreshLive(o);
+}
+
+void World::GoLive(Component& c) {
+    c.live_ = true;
+    if (!c.started_ && !c.queuedForStart_) {
+        c.queuedForStart_ = true;
+        startQueue_.push_back(&c);
+    }
+    c.OnEnable();
+}
+
+void World::GoDead(Component& c) {
+    c.live_ = false;
+    c.OnDisable();
+}
+
+void World::RefreshLive(SceneObject& root) {
+    if (root.dormant_ || root.isTemplate()) return;
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (SceneObject* o : subtree) {
+        if (o->destroyed_ || o->dormant_) continue;
+        const Transform* p = o->transform().parent();
+        bool active = o->activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
+        if (active != o->activeInHierarchy_) {
+            o->activeInHierarchy_ = active;
+            if (!active)
+                for (auto& c : o->components_) routines_.StopOwner(c.get());
+        }
+        // Index loop: callbacks may add components to this object.
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroyed_) continue;
+            if (o->activeInHierarchy_ && !c.created_) {
+                c.created_ = true;
+                c.OnCreate();
+            }
+            bool live = c.created_ && c.enabled_ && o->activeInHierarchy_ && !c.destroyed_;
+            if (live && !c.live_)
+                GoLive(c);
+            else if (!live && c.live_)
+                GoDead(c);
+        }
+    }
+}
+
+void World::SetObjectActive(SceneObject& object, bool active) {
+    if (object.activeSelf_ == active) return;
+    object.activeSelf_ = active;
+    RefreshLive(object);
+}
+
+void World::SetComponentEnabled(Component& c, bool enabled) {
+    if (c.enabled_ == enabled) return;
+    c.enabled_ = enabled;
+    SceneObject& o = c.sceneObject();
+    if (o.dormant_ || o.isTemplate() || c.destroyed_) return;
+    bool live = c.created_ && c.enabled_ && o.activeInHierarchy_;
+    if (live && !c.live_)
+        GoLive(c);
+    else if (!live && c.live_)
+        GoDead(c);
+}
+
+void World::Awaken(SceneObject& root) {
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(root, subtree);
+    for (SceneObject* o : subtree) o->dormant_ = false;
+    RefreshLive(root);
+}
+
+void World::Destroy(SceneObject& object) {
+    if (object.isTemplate() || object.pendingDestroy_ || object.destroyed_) return;
+    object.pendingDestroy_ = true;
+    destroyQueue_.push_back(&object);
+}
+
+void World::Destroy(Component& component) {
+    if (component.destroyed_) return;
+    componentDestroyQueue_.push_back(&component);
+}
+
+void World::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
+
+void World::DestroyNow(SceneObject& object) {
+    if (object.destroyed_ || object.isTemplate()) return;
+    std::vector<SceneObject*> subtree;
+    CollectSubtree(object, subtree);
+    // Disable callbacks first (hierarchy order), then destroy callbacks.
+    for (SceneObject* o : subtree)
+        for (auto& c : o->components_)
+            if (c->live_) GoDead(*c);
+    for (SceneObject* o : subtree) {
+        o->activeInHierarchy_ = false;
+        for (auto& c : o->components_) {
+            routines_.StopOwner(c.get());
+            if (c->created_ && !c->destroyed_) c->OnDestroy();
+            c->destroyed_ = true;
+        }
+    }
+    if (Transform* p = object.transform().parent()) {
+        auto& sib = p->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &object.transform()), sib.end());
+        object.transform().parent_ = nullptr;
+    } else {
+        DetachRoot(object);
+    }
+    for (SceneObject* o : subtree) {
+        o->destroyed_ = true;
+        *o->life_ = nullptr;
+        for (auto& c : o->components_) {
+            Component* cp = c.get();
+            std::replace(components_.begin(), components_.end(), cp, static_cast<Component*>(nullptr));
+            std::replace(pendingComponents_.begin(), pendingComponents_.end(), cp, static_cast<Component*>(nullptr));
+            std::replace(startQueue_.begin(), startQueue_.end(), cp, static_cast<Component*>(nullptr));
+        }
+    }
+}
+
+void World::DestroyPending() {
+    // Components first, then objects; destruction callbacks may queue more.
+    for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+        Component* c = componentDestroyQueue_[i];
+        if (c->destroyed_) continue;
+        if (c->live_) GoDead(*c);
+        routines_.StopOwner(c);
+        if (c->created_) c->OnDestroy();
+        c->destroyed_ = true;
+        std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+        std::replace(pendingComponents_.begin(), pendingComponents_.end(), c, static_cast<Component*>(nullptr));
+        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+    }
+    componentDestroyQueue_.clear();
+    for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(*destroyQueue_[i]);
+    destroyQueue_.clear();
+    if (iterating_ == 0) {
+        objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                      [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
+                       objects_.end());
+    }
+}
+
+void World::UnloadSceneObjects() {
+    for (auto& [t, s] : systems_) s->OnSceneUnload();
+    std::vector<SceneObject*> roots = roots_;
+    for (SceneObject* r : roots)
+        if (!r->persistent_) DestroyNow(*r);
+    DestroyPending();
+}
+
+void World::DeliverCollision(SceneObject& object, const Collision& collision) {
+    if (object.destroyed_) return;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.live_) c.OnCollision(collision);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Copies
+
+SceneObject& World::CopyTree(const SceneObject& source, Template* owner) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::function<SceneObject&(const SceneObject&, SceneObject*)> copy = [&](const SceneObject& src,
+                                                                             SceneObject* parent) -> SceneObject& {
+        SceneObject& dst = NewDormantObject(src.name(), owner);
+        dst.SetTag(src.tag());
+        dst.SetLayer(src.layer());
+        dst.activeSelf_ = src.activeSelf_;
+        dst.hiddenFromHierarchy = src.hiddenFromHierarchy;
+        if (parent) dst.transform().SetParent(&parent->transform(), false);
+        dst.transform().SetLocalPosition(src.transform().localPosition());
+        dst.transform().SetLocalRotation(src.transform().localRotation());
+        dst.transform().SetLocalScale(src.transform().localScale());
+        map.objects[&src] = &dst;
+        for (auto& c : src.components_) {
+            if (c->destroyed_) continue;
+            const TypeInfo& type = c->type();
+            if (!type.create) {
+                log_.Error("cannot copy component " + type.name + " of " + src.path() + ": it has no default constructor");
+                continue;
+            }
+            Component& nc = dst.AddComponent(type.create(), type);
+            nc.enabled_ = c->enabled_;
+            map.components[c.get()] = &nc;
+            pairs.emplace_back(c.get(), &nc);
+        }
+        for (Transform* child : src.transform().children()) copy(child->sceneObject(), &dst);
+        return dst;
+    };
+    SceneObject& root = copy(source, nullptr);
+    for (auto [src, dst] : pairs) CopyComponentFields(*src, *dst, map);
+    return root;
+}
+
+SceneObject& World::Instantiate(const Template& tpl) {
+    SceneObject& root = CopyTree(tpl.root(), nullptr);
+    AttachRoot(root);
+    Awaken(root);
+    return root;
+}
+
+SceneObject& World::Instantiate(const Template& tpl, Transform& parent) {
+    SceneObject& root = CopyTree(tpl.root(), nullptr);
+    root.transform().SetParent(&parent, false);
+    Awaken(root);
+    return root;
+}
+
+SceneObject& World::Instantiate(const Template& tpl, Vector3 position, Quaternion rotation, Transform* parent) {
+    SceneObject& root = CopyTree(tpl.root(), nullptr);
+    if (parent)
+        root.transform().SetParent(parent, false);
+    else
+        AttachRoot(root);
+    root.transform().SetPositionAndRotation(position, rotation);
+    Awaken(root);
+    return root;
+}
+
+SceneObject& World::Clone(const SceneObject& original) {
+    SceneObject& root = CopyTree(original, nullptr);
+    Transform* parent = original.transform().parent();
+    if (parent)
+        root.transform().SetParent(parent, false);
+    else
+        AttachRoot(root);
+    root.transform().SetPositionAndRotation(original.transform().position(), original.transform().rotation());
+    Awaken(root);
+    return root;
+}
+
+}  // namespace engine

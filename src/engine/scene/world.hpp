@@ -1,0 +1,185 @@
+#pragma once
+// The world owns the loaded scene, the persistent objects and the engine services, and runs
+// the frame:
+//   1. input delivery and a pending scene swap; systems' OnFrameBegin
+//   2. OnStart of every live component that has not started
+//   3. fixed steps while the accumulated time allows: OnFixedStep, systems simulate, contacts
+//   4. OnFrame of every live component, then routines
+//   5. pose constraints, OnAfterFrame, the camera update
+//   6. deferred destruction, scene-load completion, systems' OnFrameEnd
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/routine.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/world_system.hpp"
+
+namespace engine {
+
+class Input;
+class TypeRegistry;
+class Assets;
+class SceneManager;
+class StoredSettings;
+class QualityLevels;
+class Template;
+
+struct WorldSettings {
+    TimeSettings time;
+    std::uint64_t randomSeed = 1;
+    std::filesystem::path assetRoot = ".";              // scene, template and asset paths are relative to it
+    std::filesystem::path settingsFile;                 // empty: <XDG data home>/<applicationName>/settings.json
+    std::string applicationName = "rivlo";
+    std::vector<std::string> qualityLevels = {"Low", "Medium", "High"};
+    int defaultQualityLevel = 2;
+};
+
+class World {
+public:
+    explicit World(WorldSettings settings = {});
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World();
+
+    void Tick(float frameSeconds);
+
+    // A new active object at the origin, at the end of the roots or of `parent`'s children.
+    SceneObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // Deep copies of a template; creation callbacks run inside the call.
+    SceneObject& Instantiate(const Template& tpl);                       // its own pose, no parent
+    SceneObject& Instantiate(const Template& tpl, Transform& parent);    // its local pose under parent
+    SceneObject& Instantiate(const Template& tpl, Vector3 position, Quaternion rotation,
+                             Transform* parent = nullptr);               // at a world pose
+    // A copy of a live object (and its subtree), placed beside it.
+    SceneObject& Clone(const SceneObject& original);
+
+    // Destroyed at the end of the frame (children too).
+    void Destroy(SceneObject& object);
+    void Destroy(Component& component);
+    void DestroyImmediate(SceneObject& object);
+    // Keeps a root object (and its subtree) across scene loads.
+    void KeepAcrossLoads(SceneObject& object);
+
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    // Depth-first, parents before children, siblings in order; templates are not visited.
+    void ForEachObject(const std::function<void(SceneObject&)>& fn, bool includeInactive = true) const;
+    // The first active object with that tag, or null (also for unknown tags).
+    SceneObject* FindWithTag(std::string_view tag) const;
+    // An object by its path of names from the root joined by '/'.
+    SceneObject* Find(std::string_view path) const;
+    template <typename T>
+    T* FindObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const;
+
+    Log& log() { return log_; }
+    Random& random() { return random_; }
+    Time& time() { return time_; }
+    Input& input() { return *input_; }
+    RoutineScheduler& routines() { return routines_; }
+    TypeRegistry& types() { return *types_; }
+    Assets& assets() { return *assets_; }
+    SceneManager& scenes() { return *scenes_; }
+    StoredSettings& settings() { return *settings_; }
+    QualityLevels& quality() { return *quality_; }
+    const WorldSettings& config() const { return config_; }
+
+    template <typename S>
+    S& system();
+    template <typename S>
+    S* findSystem() const;
+
+    // Objects alive in the world (not templates, not yet destroyed).
+    std::size_t objectCount() const;
+
+    // Engine internals used by the scene loader, templates and tools.
+    SceneObject& NewDormantObject(std::string name, Template* owner);
+    void AttachRoot(SceneObject& object, int index = -1);
+    void DetachRoot(SceneObject& object);
+    void Awaken(SceneObject& root);  // makes a dormant subtree live and runs its callbacks
+    // A dormant deep copy of a tree (into a template when `owner` is given); nothing runs.
+    SceneObject& CopyDormant(const SceneObject& source, Template* owner = nullptr) { return CopyTree(source, owner); }
+    void DestroyNow(SceneObject& object);
+    void OnComponentAdded(Component& c);
+    void RefreshLive(SceneObject& object);
+    void SetComponentEnabled(Component& c, bool enabled);
+    void SetObjectActive(SceneObject& object, bool active);
+    // Scene loads: drop every non-persistent root.
+    void UnloadSceneObjects();
+    // Runs OnCollision of every live component of the object.
+    void DeliverCollision(SceneObject& object, const Collision& collision);
+    SceneObject* FindById(std::uint64_t id) const;
+
+private:
+    void RunStartPhase();
+    void RunFixedSteps();
+    template <typename Fn>
+    void ForEachLive(Fn&& fn);
+    void MergePending();
+    void DestroyPending();
+    void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
+    void GoLive(Component& c);
+    void GoDead(Component& c);
+    SceneObject& CopyTree(const SceneObject& source, Template* owner);
+
+    WorldSettings config_;
+    Log log_;
+    Random random_;
+    Time time_;
+    RoutineScheduler routines_;
+    std::unique_ptr<Input> input_;
+    std::unique_ptr<TypeRegistry> types_;
+    std::unique_ptr<Assets> assets_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<StoredSettings> settings_;
+    std::unique_ptr<QualityLevels> quality_;
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;  // every live or dormant world object
+    std::vector<SceneObject*> roots_;
+    std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
+    std::vector<Component*> pendingComponents_; // added since the last merge
+    std::vector<Component*> startQueue_;        // in creation order
+    std::vector<SceneObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
+    std::uint64_t nextObjectId_ = 1;
+    std::uint64_t nextComponentOrder_ = 1;
+    int iterating_ = 0;
+};
+
+template <typename S>
+S& World::system() {
+    if (S* s = findSystem<S>()) return *s;
+    systems_.emplace_back(typeid(S), std::make_unique<S>(*this));
+    return static_cast<S&>(*systems_.back().second);
+}
+
+template <typename S>
+S* World::findSystem() const {
+    for (auto& [t, s] : systems_)
+        if (t == typeid(S)) return static_cast<S*>(s.get());
+    return nullptr;
+}
+
+template <typename T>
+T* World::FindObjectOfType(bool includeInactive) const {
+    for (SceneObject* r : roots_)
+        if (T* t = r->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+template <typename T>
+void World::FindObjectsOfType(std::vector<T*>& out, bool includeInactive) const {
+    for (SceneObject* r : roots_) r->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+}  // namespace engine
