@@ -1,0 +1,144 @@
+// The order in which the world calls components, through activation cascades, templates and
+// destruction, seen as a list of "object.callback" entries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/template.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+namespace {
+
+struct Recorder : Component {
+    static constexpr const char* kTypeName = "Recorder";
+    std::vector<std::string>* calls = nullptr;
+    void Add(const char* what) {
+        if (calls) calls->push_back(sceneObject().name() + "." + what);
+    }
+    void OnCreate() override { Add("create"); }
+    void OnEnable() override { Add("enable"); }
+    void OnStart() override { Add("start"); }
+    void OnFixedStep() override { Add("fixed"); }
+    void OnFrame() override { Add("frame"); }
+    void OnAfterFrame() override { Add("after"); }
+    void OnDisable() override { Add("disable"); }
+    void OnDestroy() override { Add("destroy"); }
+};
+
+WorldSettings TestSettings() {
+    WorldSettings s;
+    s.settingsFile = ::testing::TempDir() + "/rivlo-world-frame-settings.json";
+    return s;
+}
+
+Recorder& AddRecorder(SceneObject& o, std::vector<std::string>& calls) {
+    // Added while the object is inactive, so that creation happens when it goes live.
+    Recorder& r = o.AddComponent<Recorder>();
+    r.calls = &calls;
+    return r;
+}
+
+TEST(WorldFrame, CallbacksFollowTheFrameOrder) {
+    World world(TestSettings());
+    std::vector<std::string> calls;
+    SceneObject& a = world.CreateObject("A");
+    a.SetActive(false);
+    AddRecorder(a, calls);
+    a.SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.create", "A.enable"}));
+    calls.clear();
+
+    world.Tick(0.02f);  // exactly one fixed step
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.start", "A.fixed", "A.frame", "A.after"}));
+    calls.clear();
+
+    world.Tick(0.01f);  // not enough time for a fixed step
+    EXPECT_EQ(calls, (std::vector<std::string>{"A.frame", "A.after"}));
+    calls.clear();
+    world.Tick(0.05f);  // 0.01 carried + 0.05: three fixed steps
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "A.fixed"), 3);
+}
+
+TEST(WorldFrame, ActivationCascadesParentsBeforeChildren) {
+    World world(TestSettings());
+    std::vector<std::string> calls;
+    SceneObject& parent = world.CreateObject("P");
+    parent.SetActive(false);
+    SceneObject& child = world.CreateObject("C", &parent.transform());
+    AddRecorder(parent, calls);
+    AddRecorder(child, calls);
+    parent.SetActive(true);
+    EXPECT_EQ(calls, (std::vector<std::string>{"P.create", "P.enable", "C.create", "C.enable"}));
+    calls.clear();
+
+    parent.SetActive(false);
+    EXPECT_EQ(calls, (std::vector<std::string>{"P.disable", "C.disable"}));
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(child.activeSelf());
+    calls.clear();
+
+    world.Destroy(parent);
+    EXPECT_TRUE(calls.empty()) << "destruction waits for the end of the frame";
+    world.Tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"P.destroy", "C.destroy"}));
+    EXPECT_EQ(world.Find("P"), nullptr);
+}
+
+TEST(WorldFrame, ComponentsAddedDuringAFrameStartBeforeTheirFirstStep) {
+    World world(TestSettings());
+    std::vector<std::string> calls;
+    struct Spawner : Component {
+        std::vector<std::string>* calls = nullptr;
+        bool done = false;
+        void OnFrame() override {
+            if (done) return;
+            done = true;
+            SceneObject& o = world().CreateObject("N");
+            o.SetActive(false);
+            o.AddComponent<Recorder>().calls = calls;
+            o.SetActive(true);
+        }
+    };
+    world.CreateObject("S").AddComponent<Spawner>().calls = &calls;
+    world.Tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"N.create", "N.enable"})) << "no step before its start";
+    calls.clear();
+    world.Tick(0.02f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"N.start", "N.fixed", "N.frame", "N.after"}));
+}
+
+struct Follower : Component {
+    static constexpr const char* kTypeName = "Follower";
+    Transform* target = nullptr;
+    SceneObject* outside = nullptr;
+    float speed = 1;
+    static void Reflect(Reflector<Follower>& r) {
+        r.Field("target", &Follower::target).Field("outside", &Follower::outside).Field("speed", &Follower::speed);
+    }
+};
+
+TEST(WorldFrame, InstantiatingATemplateRemapsInnerReferences) {
+    World world(TestSettings());
+    SceneObject& outside = world.CreateObject("Outside");
+    Template tpl(world, "Bike");
+    SceneObject& wheel = tpl.CreateObject("Wheel");
+    Follower& f = tpl.root().AddComponent<Follower>();
+    f.target = &wheel.transform();
+    f.outside = &outside;
+    f.speed = 7;
+
+    SceneObject& copy = world.Instantiate(tpl, Vector3{1, 2, 3}, Quaternion::Identity());
+    Follower* cf = copy.GetComponent<Follower>();
+    ASSERT_NE(cf, nullptr);
+    EXPECT_EQ(cf->speed, 7);
+    ASSERT_NE(cf->target, nullptr);
+    EXPECT_EQ(&cf->target->sceneObject(), &copy.transform().Find("Wheel")->sceneObject());
+    EXPECT_EQ(cf->outside, &outside) << "references outside the template are kept";
+    EXPECT_EQ(copy.transform().position(), (Vector3{1, 2, 3}));
+    EXPECT_FALSE(tpl.root().activeInHierarchy()) << "templates never go live";
+}
+
+}  // namespace
+}  // namespace engine
