@@ -1,1 +1,59 @@
-int main() { return 0; }
+// rivlo: the game's command line. With no arguments it plays the bundled demo; subcommands
+// serve tools and tests.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "headless_ride.hpp"
+#include "validate_files.hpp"
+
+namespace {
+
+std::filesystem::path DefaultAssets() {
+    // Next to a checkout's build, or the current directory's assets/ when run from elsewhere.
+    std::filesystem::path built = RIVLO_DEFAULT_ASSETS;
+    if (std::filesystem::exists(built)) return built;
+    return "assets";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"rivlo: a motorbike riding game"};
+    app.require_subcommand(0, 1);
+    std::filesystem::path assets = DefaultAssets();
+    app.add_option("--assets", assets, "folder of scenes, templates and media")->check(CLI::ExistingDirectory);
+
+    rivlo::app::RideOptions ride;
+    CLI::App* rideCmd = app.add_subcommand("ride", "ride a scene headless with an input script and an optional trace");
+    rideCmd->add_option("--scene", ride.scene, "scene file")->required()->check(CLI::ExistingFile);
+    rideCmd->add_option("--input", ride.input, "input script")->check(CLI::ExistingFile);
+    rideCmd->add_option("--trace", ride.trace, "CSV trace to write");
+    rideCmd->add_option("--fields", ride.fields, "trace columns: Object/Path:Component.field,...");
+    rideCmd->add_option("--seconds", ride.seconds, "length of the ride")->check(CLI::PositiveNumber);
+    rideCmd->add_option("--fps", ride.fps, "frames per second")->check(CLI::Range(1, 1000));
+    rideCmd->add_option("--threads", ride.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
+    rideCmd->add_flag("--quiet", ride.quiet, "print errors only");
+
+    std::vector<std::filesystem::path> files;
+    CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
+    validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
+    if (*rideCmd) {
+        ride.assets = assets;
+        return rivlo::app::RunHeadlessRide(ride);
+    }
+
+    // The demo: no window back end yet, so it rides headless and prints a summary.
+    ride.assets = assets;
+    ride.scene = assets / "scenes" / "demo.json";
+    if (std::filesystem::exists(assets / "inputs" / "demo.txt")) ride.input = assets / "inputs" / "demo.txt";
+    if (!std::filesystem::exists(ride.scene)) {
+        std::cerr << ride.scene.string() << ": the demo scene is missing\n";
+        return 1;
+    }
+    return rivlo::app::RunHeadlessRide(ride);
+}

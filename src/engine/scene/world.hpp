@@ -41,6 +41,7 @@ struct WorldSettings {
     std::string applicationName = "rivlo";
     std::vector<std::string> qualityLevels = {"Low", "Medium", "High"};
     int defaultQualityLevel = 2;
+    int workerThreads = 0;                              // parallel work: 0 uses every core
 };
 
 class World {

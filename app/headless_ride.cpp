@@ -1,0 +1,125 @@
+#include "headless_ride.hpp"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+#include "engine/input/input_script.hpp"
+#include "engine/scene/field_trace.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/world.hpp"
+#include "game_registry.hpp"
+
+namespace rivlo::app {
+
+namespace {
+
+// Written beside the destination and renamed over it at the end, so a failed ride never
+// leaves a half-written trace.
+class TraceFile {
+public:
+    bool Open(const std::filesystem::path& path) {
+        path_ = path;
+        temp_ = path;
+        temp_ += ".partial";
+        out_.open(temp_, std::ios::binary | std::ios::trunc);
+        return static_cast<bool>(out_);
+    }
+    std::ostream& stream() { return out_; }
+    bool Commit() {
+        out_.close();
+        if (!out_) return false;
+        std::error_code ec;
+        std::filesystem::rename(temp_, path_, ec);
+        return !ec;
+    }
+    ~TraceFile() {
+        if (out_.is_open()) {
+            out_.close();
+            std::error_code ec;
+            std::filesystem::remove(temp_, ec);
+        }
+    }
+
+private:
+    std::filesystem::path path_, temp_;
+    std::ofstream out_;
+};
+
+}  // namespace
+
+int RunHeadlessRide(const RideOptions& o) {
+    if (o.fps <= 0 || o.fps > 1000) {
+        std::cerr << "rivlo ride: --fps must be from 1 to 1000\n";
+        return 2;
+    }
+    if (!(o.seconds > 0)) {
+        std::cerr << "rivlo ride: --seconds must be positive\n";
+        return 2;
+    }
+    engine::InputScript script;
+    std::string error;
+    if (!o.input.empty() && !script.Load(o.input, error)) {
+        std::cerr << error << '\n';
+        return 1;
+    }
+    engine::FieldTrace trace;
+    if (!trace.AddColumns(o.fields, error)) {
+        std::cerr << "rivlo ride: " << error << '\n';
+        return 2;
+    }
+
+    engine::WorldSettings settings;
+    settings.assetRoot = o.assets;
+    settings.workerThreads = o.threads;
+    engine::World world(settings);
+    world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);
+    RegisterGameTypes(world.types());
+    if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
+    if (!world.scenes().LoadSceneFileNow(o.scene)) {
+        if (o.quiet) std::cerr << world.log().entries().back().text << '\n';
+        return 1;
+    }
+
+    TraceFile traceFile;
+    const bool tracing = !o.trace.empty();
+    if (tracing && !traceFile.Open(o.trace)) {
+        std::cerr << o.trace.string() << ": cannot write the trace\n";
+        return 1;
+    }
+
+    engine::InputScriptPlayer player(script);
+    const float dt = 1.0f / static_cast<float>(o.fps);
+    const long frames = std::lround(o.seconds * o.fps);
+    for (long frame = 0; frame < frames; ++frame) {
+        const double t = static_cast<double>(frame) / o.fps;
+        player.Apply(world, t);
+        world.Tick(dt);
+        if (!tracing) continue;
+        if (frame == 0) {
+            if (!trace.Begin(world, error)) {
+                std::cerr << "rivlo ride: " << error << '\n';
+                return 1;
+            }
+            trace.WriteHeader(traceFile.stream());
+        }
+        trace.WriteRow(world, traceFile.stream(), frame, t + dt);
+    }
+    if (tracing && !traceFile.Commit()) {
+        std::cerr << o.trace.string() << ": cannot write the trace\n";
+        return 1;
+    }
+
+    if (!o.quiet) {
+        std::cout << "scene        " << world.scenes().activeSceneName() << '\n'
+                  << "frames       " << frames << " at " << o.fps << " fps (" << o.seconds << " s)\n"
+                  << "objects      " << world.objectCount() << '\n'
+                  << "warnings     " << world.log().Count(engine::LogLevel::Warning) << '\n'
+                  << "errors       " << world.log().Count(engine::LogLevel::Error) << '\n';
+        if (tracing) std::cout << "trace        " << o.trace.string() << '\n';
+    }
+    return 0;
+}
+
+}  // namespace rivlo::app

@@ -1,0 +1,202 @@
+#include "engine/input/input_script.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/input.hpp"
+#include "engine/scene/type_info.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> w;
+    std::istringstream in(line);
+    std::string s;
+    while (in >> s) w.push_back(s);
+    return w;
+}
+
+bool ToDouble(const std::string& s, double& out) {
+    const char* end = s.data() + s.size();
+    auto r = std::from_chars(s.data(), end, out);
+    return r.ec == std::errc() && r.ptr == end;
+}
+
+Argument ParseArgument(const std::string& s) {
+    if (s == "true") return true;
+    if (s == "false") return false;
+    int i = 0;
+    const char* end = s.data() + s.size();
+    if (auto r = std::from_chars(s.data(), end, i); r.ec == std::errc() && r.ptr == end) return i;
+    double d = 0;
+    if (ToDouble(s, d)) return static_cast<float>(d);
+    return s;
+}
+
+}  // namespace
+
+bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
+    events_.clear();
+    label_ = label;
+    std::istringstream in(text);
+    std::string raw;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = label + ":" + std::to_string(lineNo) + ": " + what;
+        events_.clear();
+        return false;
+    };
+    while (std::getline(in, raw)) {
+        ++lineNo;
+        if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
+        std::vector<std::string> w = Words(raw);
+        if (w.empty()) continue;
+        ScriptEvent e;
+        e.line = lineNo;
+        if (!ToDouble(w[0], e.time) || e.time < 0) return fail("\"" + w[0] + "\" is not a time in seconds");
+        if (!events_.empty() && e.time < events_.back().time) return fail("times must not go backwards");
+        if (w.size() < 2) return fail("missing action after the time");
+        const std::string& action = w[1];
+        auto need = [&](std::size_t n, const char* usage) {
+            if (w.size() == n) return true;
+            fail(std::string("expected: TIME ") + usage);
+            return false;
+        };
+        if (action == "key") {
+            if (!need(4, "key down|up KEY")) return false;
+            if (w[2] != "down" && w[2] != "up") return fail("key needs down or up");
+            e.action = w[2] == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+            e.key = KeyCodeFromName(w[3]);
+            if (e.key == KeyCode::None) return fail("unknown key \"" + w[3] + "\"");
+        } else if (action == "axis") {
+            if (!need(4, "axis NAME VALUE|clear")) return false;
+            e.name = w[2];
+            double v = 0;
+            if (w[3] == "clear") {
+                e.action = ScriptAction::AxisClear;
+            } else if (ToDouble(w[3], v)) {
+                e.action = ScriptAction::Axis;
+                e.values[0] = static_cast<float>(v);
+            } else {
+                return fail("axis value \"" + w[3] + "\" is not a number");
+            }
+        } else if (action == "mouse") {
+            if (w.size() >= 3 && w[2] == "move") {
+                if (!need(7, "mouse move X Y DX DY")) return false;
+                e.action = ScriptAction::MouseMove;
+                for (int i = 0; i < 4; ++i) {
+                    double v = 0;
+                    if (!ToDouble(w[static_cast<std::size_t>(3 + i)], v)) return fail("mouse move needs four numbers");
+                    e.values[i] = static_cast<float>(v);
+                }
+            } else {
+                if (!need(4, "mouse down|up Left|Right|Middle")) return false;
+                if (w[2] != "down" && w[2] != "up") return fail("mouse needs down, up or move");
+                e.action = w[2] == "down" ? ScriptAction::MouseDown : ScriptAction::MouseUp;
+                if (w[3] == "Left") e.button = MouseButton::Left;
+                else if (w[3] == "Right") e.button = MouseButton::Right;
+                else if (w[3] == "Middle") e.button = MouseButton::Middle;
+                else return fail("unknown mouse button \"" + w[3] + "\"");
+            }
+        } else if (action == "pointer") {
+            if (!need(4, "pointer down|up OBJECT/PATH")) return false;
+            if (w[2] != "down" && w[2] != "up") return fail("pointer needs down or up");
+            e.action = w[2] == "down" ? ScriptAction::PointerDown : ScriptAction::PointerUp;
+            e.name = w[3];
+        } else if (action == "click") {
+            if (!need(3, "click OBJECT/PATH")) return false;
+            e.action = ScriptAction::Click;
+            e.name = w[2];
+        } else if (action == "call") {
+            if (w.size() != 3 && w.size() != 4) return fail("expected: TIME call OBJECT/PATH:Component.Operation [ARGUMENT]");
+            const std::string& target = w[2];
+            auto colon = target.rfind(':');
+            auto dot = target.rfind('.');
+            if (colon == std::string::npos || dot == std::string::npos || dot < colon || colon == 0 || dot == colon + 1 ||
+                dot + 1 == target.size())
+                return fail("call target must be OBJECT/PATH:Component.Operation");
+            e.action = ScriptAction::Call;
+            e.name = target.substr(0, colon);
+            e.component = target.substr(colon + 1, dot - colon - 1);
+            e.operation = target.substr(dot + 1);
+            if (w.size() == 4) e.argument = ParseArgument(w[3]);
+        } else {
+            return fail("unknown action \"" + action + "\" (key, axis, mouse, pointer, click, call)");
+        }
+        events_.push_back(std::move(e));
+    }
+    return true;
+}
+
+bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot open file";
+        return false;
+    }
+    std::stringstream s;
+    s << in.rdbuf();
+    return Parse(s.str(), file.string(), error);
+}
+
+void InputScriptPlayer::Apply(World& world, double frameStartTime) {
+    const auto& events = script_.events();
+    // A small tolerance keeps "1.0" due in the frame starting at 0.9999999 after 60 additions.
+    while (next_ < events.size() && events[next_].time <= frameStartTime + 1e-9) Run(world, events[next_++]);
+}
+
+void InputScriptPlayer::Run(World& world, const ScriptEvent& e) {
+    Input& input = world.input();
+    auto where = [&] { return script_.label() + ":" + std::to_string(e.line) + ": "; };
+    auto target = [&]() -> SceneObject* {
+        SceneObject* o = world.Find(e.name);
+        if (!o) world.log().Warning(where() + "no object \"" + e.name + "\"");
+        return o;
+    };
+    switch (e.action) {
+    case ScriptAction::KeyDown: input.QueueKey(e.key, true); break;
+    case ScriptAction::KeyUp: input.QueueKey(e.key, false); break;
+    case ScriptAction::Axis: input.SetAxis(e.name, e.values[0]); break;
+    case ScriptAction::AxisClear: input.ClearAxis(e.name); break;
+    case ScriptAction::MouseDown: input.QueueMouseButton(e.button, true); break;
+    case ScriptAction::MouseUp: input.QueueMouseButton(e.button, false); break;
+    case ScriptAction::MouseMove: input.QueueMouseMove({e.values[0], e.values[1]}, {e.values[2], e.values[3]}); break;
+    case ScriptAction::PointerDown:
+        if (SceneObject* o = target()) {
+            input.QueuePointer(PointerAction::Down, o->handle());
+            lastDownPath_ = e.name;
+        }
+        break;
+    case ScriptAction::PointerUp:
+        if (SceneObject* o = target()) {
+            input.QueuePointer(PointerAction::Up, o->handle());
+            if (lastDownPath_ == e.name) input.QueuePointer(PointerAction::Click, o->handle());
+            lastDownPath_.clear();
+        }
+        break;
+    case ScriptAction::Click:
+        if (SceneObject* o = target()) {
+            input.QueuePointer(PointerAction::Down, o->handle());
+            input.QueuePointer(PointerAction::Up, o->handle());
+            input.QueuePointer(PointerAction::Click, o->handle());
+        }
+        break;
+    case ScriptAction::Call:
+        if (SceneObject* o = target()) {
+            Component* c = o->FindComponent(e.component);
+            const OperationInfo* op = c ? c->type().FindOperation(e.operation) : nullptr;
+            if (!op) {
+                world.log().Warning(where() + e.name + " has no " + e.component + "." + e.operation);
+                break;
+            }
+            op->call(c->type().self(c), e.argument);
+        }
+        break;
+    }
+}
+
+}  // namespace engine
