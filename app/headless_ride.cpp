@@ -104,7 +104,7 @@ int RunHeadlessRide(const RideOptions& o) {
             }
             trace.WriteHeader(traceFile.stream());
         }
-        trace.WriteRow(world, traceFile.stream(), frame, t + dt);
+        trace.WriteRow(world, traceFile.stream(), frame, static_cast<double>(frame + 1) / o.fps);
     }
     if (tracing && !traceFile.Commit()) {
         std::cerr << o.trace.string() << ": cannot write the trace\n";
