@@ -41,8 +41,8 @@ Recorder& AddRecorder(SceneObject& o, std::vector<std::string>& calls) {
 }
 
 TEST(WorldFrame, CallbacksFollowTheFrameOrder) {
+    std::vector<std::string> calls;  // outlives the world, which reports its last callbacks
     World world(TestSettings());
-    std::vector<std::string> calls;
     SceneObject& a = world.CreateObject("A");
     a.SetActive(false);
     AddRecorder(a, calls);
@@ -62,8 +62,8 @@ TEST(WorldFrame, CallbacksFollowTheFrameOrder) {
 }
 
 TEST(WorldFrame, ActivationCascadesParentsBeforeChildren) {
+    std::vector<std::string> calls;  // outlives the world, which reports its last callbacks
     World world(TestSettings());
-    std::vector<std::string> calls;
     SceneObject& parent = world.CreateObject("P");
     parent.SetActive(false);
     SceneObject& child = world.CreateObject("C", &parent.transform());
@@ -87,8 +87,8 @@ TEST(WorldFrame, ActivationCascadesParentsBeforeChildren) {
 }
 
 TEST(WorldFrame, ComponentsAddedDuringAFrameStartBeforeTheirFirstStep) {
+    std::vector<std::string> calls;  // outlives the world, which reports its last callbacks
     World world(TestSettings());
-    std::vector<std::string> calls;
     struct Spawner : Component {
         std::vector<std::string>* calls = nullptr;
         bool done = false;
