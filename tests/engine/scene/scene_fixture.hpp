@@ -71,10 +71,15 @@ struct Gadget : Component {
     }
 };
 
+// Files of one test live in a folder of their own: ctest runs tests in parallel processes.
 inline WorldSettings TestWorldSettings(const std::string& name) {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "rivlo-tests" /
+                                      (std::string(info->test_suite_name()) + "." + info->name()) / name;
     WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-" + name + "-settings.json";
-    s.assetRoot = ::testing::TempDir() + "/rivlo-" + name + "-assets";
+    s.settingsFile = dir / "settings.json";
+    s.assetRoot = dir / "assets";
+    std::filesystem::remove_all(s.assetRoot);
     std::filesystem::create_directories(s.assetRoot);
     return s;
 }
