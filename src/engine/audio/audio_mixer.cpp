@@ -13,7 +13,10 @@ std::uint64_t PlaybackStep(float pitch, int clipFrequency) {
     rate = std::min(rate, AudioVoice::kMaxPitch);
     const double step = static_cast<double>(rate) * clipFrequency / kAudioSampleRate *
                         static_cast<double>(AudioPlayback::kOne);
-    return static_cast<std::uint64_t>(std::llround(step));
+    // Rounded up (past a hair of floating-point noise) so that the read head is never behind
+    // the exact position: a 44.1 kHz clip then reads sample 441 after exactly 480 mixed
+    // samples and ends after exactly its length in mixer samples.
+    return static_cast<std::uint64_t>(std::ceil(step - 1e-3));
 }
 
 AudioMixer::AudioMixer(AudioMixerSettings settings) {
