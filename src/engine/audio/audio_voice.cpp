@@ -24,15 +24,18 @@ void AudioVoice::SetClip(std::shared_ptr<AudioClip> clip) {
 }
 
 void AudioVoice::Play() {
-    if (!mixer_) return;
-    PlayScheduled(mixer_->DspTime());
+    if (mixer_) StartAt(mixer_->SamplesMixed());
 }
 
 void AudioVoice::PlayScheduled(double dspTime) {
-    if (!mixer_ || !clip_) return;
+    if (mixer_) StartAt(std::max(AudioMixer::DspTimeToSample(dspTime), mixer_->SamplesMixed()));
+}
+
+void AudioVoice::StartAt(std::int64_t sample) {
+    if (!clip_) return;
     main_.clip = clip_;
     main_.position = 0;
-    main_.startSample = std::max(AudioMixer::DspTimeToSample(dspTime), mixer_->SamplesMixed());
+    main_.startSample = sample;
     main_.volumeScale = 1.0f;
     main_.active = true;
     main_.owner = this;

@@ -44,6 +44,7 @@ public:
     // the clip was doing stops at once. The voice reports playing from this call on.
     void PlayScheduled(double dspTime);
     // Holds the clip and this voice's one-shots where they are. Nothing when not playing.
+    // A scheduled start that falls due while paused happens at the UnPause.
     void Pause();
     // Resumes a paused voice where it was held.
     void UnPause();
@@ -112,6 +113,7 @@ public:
 
 private:
     friend class AudioMixer;
+    void StartAt(std::int64_t sample);
 
     AudioMixer* mixer_;
     std::shared_ptr<AudioClip> clip_;
