@@ -4,6 +4,12 @@
 // tool or a test); each registers itself with its mixer for its lifetime. The mixer and its
 // voices belong to one thread (the one that drives the output back end), so every change
 // here takes effect at the next mixed sample.
+//
+// An audio source component is a thin shell around one voice: it constructs the voice with
+// its world's mixer, forwards clip, Play, Pause, Stop, PlayOneShot, PlayScheduled, volume,
+// pitch, mute, loop, spatial blend, spatialize, reverb bypass, output group, the playing flag
+// and the sample position one to one, copies its transform's world position into
+// SetPosition each frame, and stops the voice while its scene object is inactive.
 #include <cstdint>
 #include <memory>
 

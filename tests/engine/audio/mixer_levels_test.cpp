@@ -106,16 +106,17 @@ TEST(AudioPanning, DistanceAttenuationAndPanFollowTheListener) {
 
 TEST(AudioMixer, SpatialVoiceIsPannedInTheMix) {
     CapturedMix mix;
-    mix.mixer.SetListener({{0, 0, 0}, Vector3::Right()});
+    // A listener turned 180 degrees about up hears a sound on the world's right at its left.
+    mix.mixer.SetListener(AudioListenerPose::FromTransform({0, 0, 0}, Quaternion::AngleAxis(180, Vector3::Up())));
     AudioVoice voice(mix.mixer);
     voice.SetClip(ConstantClip(100, 1.0f));
     voice.SetSpatialBlend(1.0f);
-    voice.SetPosition({-2, 0, 0});
+    voice.SetPosition({2, 0, 0});
     voice.SetDistanceRange(1.0f, 50.0f);
     voice.Play();
     mix.Mix(10);
     EXPECT_FLOAT_EQ(mix.left[5], 0.5f);
-    EXPECT_FLOAT_EQ(mix.right[5], 0.0f);
+    EXPECT_NEAR(mix.right[5], 0.0f, 1e-6);
 }
 
 TEST(AudioMixer, ClipAt44100HzIsResampledToTheMixRate) {
