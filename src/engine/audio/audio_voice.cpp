@@ -21,6 +21,7 @@ void AudioVoice::SetClip(std::shared_ptr<AudioClip> clip) {
     main_.active = false;
     main_.position = 0;
     main_.clip.reset();
+    if (oneShots_ == 0) paused_ = false;  // nothing left to hold
 }
 
 void AudioVoice::Play() {

@@ -128,6 +128,10 @@ TEST(AudioMixer, AssigningAClipStopsAndRewinds) {
     voice.SetClip(clip);
     EXPECT_FALSE(voice.IsPlaying());
     EXPECT_EQ(voice.TimeSamples(), 0);
+    voice.Play();
+    voice.Pause();
+    voice.SetClip(clip);
+    EXPECT_FALSE(voice.IsPaused()) << "nothing is held once the clip is replaced";
     voice.Stop();
     voice.Play();
     voice.SetTimeSamples(2990);
