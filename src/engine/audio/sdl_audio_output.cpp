@@ -1,6 +1,6 @@
 #include "engine/audio/sdl_audio_output.hpp"
 
-#if __has_include(<SDL2/SDL.h>)
+#if defined(RIVLO_HAVE_SDL2)
 #include <SDL2/SDL.h>
 
 #include <algorithm>
