@@ -2,7 +2,9 @@
 // fixed frame time in single precision. The trace is compared with values recorded on x86_64, and
 // the arm64 build under emulation must reproduce them: both compile with -ffp-contract=off, so
 // +, -, *, / and sqrt round identically; only libm's sin and cos may differ in the last place
-// between the two C libraries, which moves the trace by far less than the tolerance.
+// between the two C libraries, which moves the trace by far less than the tolerance (the two builds
+// agree bit for bit today). The tolerance leaves room for that and for physics libraries built
+// without the option; fused arithmetic itself is caught exactly by fp_contraction_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cmath>
