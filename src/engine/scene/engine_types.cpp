@@ -2,7 +2,9 @@
 
 namespace engine {
 
+void RegisterAdsTypes(TypeRegistry& registry);
+
 // Each engine module with components adds a line here.
-void RegisterEngineTypes(TypeRegistry& registry) { (void)registry; }
+void RegisterEngineTypes(TypeRegistry& registry) { RegisterAdsTypes(registry); }
 
 }  // namespace engine
