@@ -45,24 +45,25 @@ int ResolveThreadCount(int requested) {
 void Enqueue(const std::shared_ptr<JobState>& state);
 
 void Finish(const std::shared_ptr<JobState>& state) {
+    // The done flag and the pool's pending count change in one step, so whoever sees the job
+    // completed also sees it gone from PendingJobs(), and CompleteAll() never returns while a
+    // handle still reads as running. Dependents were counted when they were scheduled, so the
+    // pool never looks idle between a job and the jobs it releases.
+    std::shared_ptr<SchedulerCore> core = std::move(state->core);
     std::vector<std::shared_ptr<JobState>> dependents;
     {
-        std::lock_guard lock(state->mutex);
-        state->done.store(true, std::memory_order_release);
-        dependents.swap(state->dependents);
-    }
-    state->finished.notify_all();
-    for (auto& d : dependents)
-        if (d->pendingDependencies.fetch_sub(1, std::memory_order_acq_rel) == 1) Enqueue(d);
-
-    // Dependents were counted as pending when they were scheduled, so the pool never looks idle
-    // between a job and the jobs it releases.
-    std::shared_ptr<SchedulerCore> core = std::move(state->core);
-    {
-        std::lock_guard lock(core->mutex);
+        std::lock_guard coreLock(core->mutex);
+        {
+            std::lock_guard lock(state->mutex);
+            state->done.store(true, std::memory_order_release);
+            dependents.swap(state->dependents);
+        }
         --core->pending;
     }
+    state->finished.notify_all();
     core->idle.notify_all();
+    for (auto& d : dependents)
+        if (d->pendingDependencies.fetch_sub(1, std::memory_order_acq_rel) == 1) Enqueue(d);
 }
 
 void Run(const std::shared_ptr<JobState>& state) {
