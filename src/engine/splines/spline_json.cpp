@@ -48,8 +48,10 @@ Quaternion ReadRotation(const json& v, const std::string& path) {
     float f[4];
     ReadNumbers(v, path, f, 4, "expected a quaternion [x, y, z, w] or 3 Euler angles");
     Quaternion q(f[0], f[1], f[2], f[3]);
-    if (q.Norm() < 1e-6f) throw ReadError{path, "rotation must not be a zero quaternion"};
-    return q.Normalized();
+    float norm = q.Norm();
+    if (norm < 1e-6f) throw ReadError{path, "rotation must not be a zero quaternion"};
+    // Rotations written by WriteSplines are unit already; keep them bit for bit.
+    return std::fabs(norm - 1.0f) < 1e-6f ? q : q.Normalized();
 }
 
 BezierKnot ReadKnot(const json& v, const std::string& path) {
