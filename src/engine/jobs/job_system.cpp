@@ -42,6 +42,15 @@ int ResolveThreadCount(int requested) {
     return hw > 0 ? hw : 1;
 }
 
+// Worker threads the arena asks for. TBB keeps one hardware thread for the thread that created
+// the pool (it blocks in Complete() here) and warns about larger requests; asking for more than
+// it grants would change nothing but the noise.
+int ArenaConcurrency(int threadCount) {
+    int limit = tbb::info::default_concurrency() - 1;
+    if (limit < 1) limit = 1;
+    return threadCount < limit ? threadCount : limit;
+}
+
 void Enqueue(const std::shared_ptr<JobState>& state);
 
 void Finish(const std::shared_ptr<JobState>& state) {
@@ -104,7 +113,7 @@ void JobHandle::Complete() {
 
 JobSystem::JobSystem(int threadCount) : core_(std::make_shared<SchedulerCore>()) {
     core_->threadCount = ResolveThreadCount(threadCount);
-    core_->arena.initialize(core_->threadCount, 0);
+    core_->arena.initialize(ArenaConcurrency(core_->threadCount), 0);
 }
 
 JobSystem::~JobSystem() {
@@ -122,7 +131,7 @@ void JobSystem::SetThreadCount(int threadCount) {
     if (n == core_->threadCount) return;
     core_->arena.terminate();
     core_->threadCount = n;
-    core_->arena.initialize(n, 0);
+    core_->arena.initialize(ArenaConcurrency(n), 0);
 }
 
 JobHandle JobSystem::Schedule(std::function<void()> job, JobHandle dependency) {

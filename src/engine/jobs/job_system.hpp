@@ -27,6 +27,8 @@ public:
     JobSystem(const JobSystem&) = delete;
     JobSystem& operator=(const JobSystem&) = delete;
 
+    // The thread count asked for. The pool never runs more workers than the machine offers
+    // (hardware threads less the owner's), which changes speed but never a result.
     int ThreadCount() const;
     // Waits for every scheduled job, then runs later jobs on `threadCount` threads
     // (<= 0: one per hardware thread).

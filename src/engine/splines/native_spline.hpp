@@ -5,7 +5,7 @@
 // once; the data is freed when the owner has disposed its copy and every job has dropped its own.
 //
 // With a tracker the copy counts as one live allocation of the given kind until then, like any
-// other native buffer handed to jobs.
+// other native buffer handed to jobs; the tracker must outlive every copy.
 #include <memory>
 
 #include "engine/core/matrix4x4.hpp"

@@ -195,8 +195,8 @@ SplineNearestPoint SplineGeometry::GetNearestPoint(Vector3 point, int resolution
         best.distance = Distance(point, best.position);
         return best;
     }
-    int pieces = std::clamp(resolution, 1, 4096) * curveCount_;
-    pieces = std::min(pieces, 1 << 16);
+    const long long wanted = static_cast<long long>(std::clamp(resolution, 1, 4096)) * curveCount_;
+    const int pieces = static_cast<int>(std::min<long long>(wanted, 1 << 16));
 
     // One pass over [lo, hi] in `count` line pieces; returns the best t on that polyline.
     auto scan = [&](double lo, double hi, int count, double& bestDistSq) {

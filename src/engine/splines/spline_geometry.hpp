@@ -70,9 +70,11 @@ public:
     Bounds GetBounds() const;
 
     // Nearest point of the spline to `point`. The spline is first cut into `resolution` line
-    // pieces per curve (at least 1); each of `iterations` refinements then looks again, in 8
-    // pieces, at the stretch around the best match, narrowing it fourfold. A spline without
-    // knots answers an infinite distance.
+    // pieces per curve (1 to 4096, at most 65536 in all), evenly spaced in t; each of
+    // `iterations` refinements then looks again, in 8 pieces, at the stretch of one piece either
+    // side of the best match, narrowing it fourfold, and stops early once that stretch is below
+    // 1e-8 in t. The answer lies on the spline. A spline without knots answers an infinite
+    // distance.
     SplineNearestPoint GetNearestPoint(Vector3 point, int resolution = 4, int iterations = 2) const;
 
     // Converts a position along the spline between units. Knot values are clamped to the

@@ -27,10 +27,10 @@ float ToFloat(const json& v, const std::string& path) {
 // An array of exactly `count` numbers.
 void ReadNumbers(const json& v, const std::string& path, float* out, int count, const char* expected) {
     if (!v.is_array() || static_cast<int>(v.size()) != count) throw ReadError{path, expected};
-    for (int i = 0; i < count; ++i) {
-        const json& e = v[static_cast<size_t>(i)];
+    int i = 0;
+    for (const json& e : v) {
         if (!e.is_number()) throw ReadError{path, expected};
-        out[i] = ToFloat(e, path);
+        out[i++] = ToFloat(e, path);
     }
 }
 
@@ -57,26 +57,27 @@ Quaternion ReadRotation(const json& v, const std::string& path) {
 BezierKnot ReadKnot(const json& v, const std::string& path) {
     if (!v.is_object()) throw ReadError{path, "expected an object"};
     BezierKnot k;
-    if (auto it = v.find("position"); it != v.end()) k.position = ReadVector3(*it, path + ".position");
-    if (auto it = v.find("tangentIn"); it != v.end()) k.tangentIn = ReadVector3(*it, path + ".tangentIn");
-    if (auto it = v.find("tangentOut"); it != v.end()) k.tangentOut = ReadVector3(*it, path + ".tangentOut");
-    if (auto it = v.find("rotation"); it != v.end()) k.rotation = ReadRotation(*it, path + ".rotation");
+    if (v.contains("position")) k.position = ReadVector3(v.at("position"), path + ".position");
+    if (v.contains("tangentIn")) k.tangentIn = ReadVector3(v.at("tangentIn"), path + ".tangentIn");
+    if (v.contains("tangentOut")) k.tangentOut = ReadVector3(v.at("tangentOut"), path + ".tangentOut");
+    if (v.contains("rotation")) k.rotation = ReadRotation(v.at("rotation"), path + ".rotation");
     return k;
 }
 
 Spline ReadSpline(const json& v, const std::string& path) {
     if (!v.is_object()) throw ReadError{path, "expected an object"};
     bool closed = false;
-    if (auto it = v.find("closed"); it != v.end()) {
-        if (!it->is_boolean()) throw ReadError{path + ".closed", "expected true or false"};
-        closed = it->get<bool>();
+    if (v.contains("closed")) {
+        const json& c = v.at("closed");
+        if (!c.is_boolean()) throw ReadError{path + ".closed", "expected true or false"};
+        closed = c.get<bool>();
     }
     std::vector<BezierKnot> knots;
-    if (auto it = v.find("knots"); it != v.end()) {
-        if (!it->is_array()) throw ReadError{path + ".knots", "expected an array"};
-        knots.reserve(it->size());
-        for (size_t i = 0; i < it->size(); ++i)
-            knots.push_back(ReadKnot((*it)[i], path + ".knots[" + std::to_string(i) + "]"));
+    if (v.contains("knots")) {
+        const json& list = v.at("knots");
+        if (!list.is_array()) throw ReadError{path + ".knots", "expected an array"};
+        size_t i = 0;
+        for (const json& k : list) knots.push_back(ReadKnot(k, path + ".knots[" + std::to_string(i++) + "]"));
     }
     return Spline(std::move(knots), closed);
 }
@@ -100,10 +101,11 @@ SplineReadResult ReadSplines(const std::string& jsonText, const std::string& sou
     }
     try {
         if (!root.is_object()) throw ReadError{"(root)", "expected an object"};
-        if (auto it = root.find("splines"); it != root.end()) {
-            if (!it->is_array()) throw ReadError{"splines", "expected an array"};
-            for (size_t i = 0; i < it->size(); ++i)
-                result.splines.push_back(ReadSpline((*it)[i], "splines[" + std::to_string(i) + "]"));
+        if (root.contains("splines")) {
+            const json& list = root.at("splines");
+            if (!list.is_array()) throw ReadError{"splines", "expected an array"};
+            size_t i = 0;
+            for (const json& s : list) result.splines.push_back(ReadSpline(s, "splines[" + std::to_string(i++) + "]"));
         }
     } catch (const ReadError& e) {
         result.splines.clear();
