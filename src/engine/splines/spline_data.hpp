@@ -54,6 +54,26 @@ public:
         indexUnit = unit;
     }
 
+    // Value at `position` (given in `unit`) for values that blend linearly (floats, vectors):
+    // the nearest data point's value outside the first and last index, a linear blend between
+    // the two points around `position` inside, `defaultValue` without points. Expects sorted
+    // points (SortIfNecessary).
+    T EvaluateLinear(const SplineGeometry& spline, float position, PathIndexUnit unit) const
+        requires requires(T a, float f) { a + (a - a) * f; }
+    {
+        if (points_.empty()) return defaultValue;
+        float x = spline.ConvertIndexUnit(position, unit, indexUnit);
+        if (x <= points_.front().index) return points_.front().value;
+        if (x >= points_.back().index) return points_.back().value;
+        auto upper = std::upper_bound(points_.begin(), points_.end(), x,
+                                      [](float v, const DataPoint<T>& p) { return v < p.index; });
+        const DataPoint<T>& b = *upper;
+        const DataPoint<T>& a = *(upper - 1);
+        float span = b.index - a.index;
+        float f = span > 0 ? (x - a.index) / span : 1.0f;
+        return a.value + (b.value - a.value) * f;
+    }
+
 private:
     std::vector<DataPoint<T>> points_;
 };

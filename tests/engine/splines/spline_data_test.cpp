@@ -40,3 +40,24 @@ TEST(SplineData, SortsAndConvertsIndicesBetweenUnits) {
     EXPECT_NEAR(shape[0].index, 0.5f, 1e-5f);
     EXPECT_EQ(shape[0].value, (Vector2{1, 2}));
 }
+
+TEST(SplineData, EvaluatesLinearlyBetweenDataPoints) {
+    Spline s = StraightUneven();  // 10 units long
+    SplineData<float> widths;
+    widths.defaultValue = 7;
+    EXPECT_EQ(widths.EvaluateLinear(s.Geometry(), 0.5f, PathIndexUnit::Normalized), 7.0f);
+    widths.indexUnit = PathIndexUnit::Distance;
+    widths.Add(2.0f, 1.0f);
+    widths.Add(6.0f, 3.0f);
+    widths.Add(6.0f, 5.0f);  // a step at 6
+    struct Case {
+        float at;
+        PathIndexUnit unit;
+        float expected;
+    };
+    for (Case c : {Case{0.0f, PathIndexUnit::Normalized, 1.0f}, Case{4.0f, PathIndexUnit::Distance, 2.0f},
+                   Case{0.5f, PathIndexUnit::Normalized, 2.5f}, Case{1.0f, PathIndexUnit::Knot, 1.5f},
+                   Case{0.8f, PathIndexUnit::Normalized, 5.0f}, Case{2.0f, PathIndexUnit::Knot, 5.0f}}) {
+        EXPECT_NEAR(widths.EvaluateLinear(s.Geometry(), c.at, c.unit), c.expected, 1e-4f) << c.at;
+    }
+}
