@@ -8,7 +8,9 @@ struct NativeSpline::Data {
     Allocator allocator = Allocator::Invalid;
     std::size_t bytes = 0;
 
-    Data(const Spline& s, const Matrix4x4& m) : geometry(s.Knots(), s.Closed(), m) {}
+    // In the spline's own space the spline's evaluated form is reused as it is.
+    Data(const Spline& s, const Matrix4x4& m)
+        : geometry(m == Matrix4x4::Identity() ? s.Geometry() : SplineGeometry(s.Knots(), s.Closed(), m)) {}
     ~Data() {
         if (tracker) tracker->Untrack(allocator, bytes);
     }

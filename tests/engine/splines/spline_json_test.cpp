@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/splines/spline_json.hpp"
@@ -42,6 +44,16 @@ TEST(SplineJson, WrittenSplinesReadBackUnchanged) {
         EXPECT_EQ(r.splines[i].Knots(), splines[i].Knots());
     }
     EXPECT_TRUE(ReadSplines("{}").ok);  // no splines is a valid description
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "rivlo_spline_json_test.json";
+    {
+        std::ofstream out(file);
+        out << WriteSplines(splines);
+    }
+    SplineReadResult fromFile = ReadSplinesFile(file.string());
+    std::filesystem::remove(file);
+    ASSERT_TRUE(fromFile.ok) << fromFile.error;
+    EXPECT_EQ(fromFile.splines[1].Knots(), splines[1].Knots());
 }
 
 TEST(SplineJson, BadInputNamesTheSourceAndThePath) {
