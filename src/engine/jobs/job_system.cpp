@@ -166,16 +166,6 @@ JobHandle JobSystem::Schedule(std::function<void()> job, std::span<const JobHand
     return JobHandle(std::move(state));
 }
 
-JobHandle JobSystem::ScheduleParallelFor(int count, int batchSize, std::function<void(int)> body,
-                                         JobHandle dependency) {
-    return ScheduleParallelForBatch(
-        count, batchSize,
-        [body = std::move(body)](int begin, int end) {
-            for (int i = begin; i < end; ++i) body(i);
-        },
-        std::move(dependency));
-}
-
 JobHandle JobSystem::ScheduleParallelForBatch(int count, int batchSize,
                                               std::function<void(int, int)> body,
                                               JobHandle dependency) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <utility>
 
 #include "engine/jobs/job_handle.hpp"
 
@@ -39,8 +40,17 @@ public:
     JobHandle Schedule(std::function<void()> job, std::span<const JobHandle> dependencies);
 
     // Calls body(i) for every i in [0, count), in batches of batchSize indices (< 1 means 1).
-    JobHandle ScheduleParallelFor(int count, int batchSize, std::function<void(int index)> body,
-                                  JobHandle dependency = {});
+    // The body is called from several threads at once, so it must be callable as const; the
+    // loop over a batch is compiled here, around the body, so a small body inlines.
+    template <class Body>
+    JobHandle ScheduleParallelFor(int count, int batchSize, Body body, JobHandle dependency = {}) {
+        return ScheduleParallelForBatch(
+            count, batchSize,
+            [body = std::move(body)](int begin, int end) {
+                for (int i = begin; i < end; ++i) body(i);
+            },
+            std::move(dependency));
+    }
     // Calls body(begin, end) once per batch; cheaper than the per-index form for tight loops.
     JobHandle ScheduleParallelForBatch(int count, int batchSize,
                                        std::function<void(int begin, int end)> body,
