@@ -16,7 +16,7 @@ public:
 
     RivloBikeController* rivloBikeController = nullptr;  // the bike that receives the controls
 
-    // Keyboard: unassigned until a scene sets them or setDefaultInput runs.
+    // "Keyboard Inputs": unassigned until a scene sets them or setDefaultInput runs.
     engine::KeyCode AccelerateKey = engine::KeyCode::None;
     engine::KeyCode ReverseKey = engine::KeyCode::None;
     engine::KeyCode HandBrakeKey = engine::KeyCode::None;
@@ -24,7 +24,7 @@ public:
     engine::KeyCode SteeringRightKey = engine::KeyCode::None;
     engine::KeyCode WheelieKey = engine::KeyCode::None;
 
-    // On-screen buttons, each optional.
+    // "Mobile Inputs": on-screen hold buttons, each optional.
     UiButton_Rivlo* AccelerateButton = nullptr;
     UiButton_Rivlo* ReverseButton = nullptr;
     UiButton_Rivlo* HandBrakeButton = nullptr;
@@ -32,7 +32,7 @@ public:
     UiButton_Rivlo* SteeringRightButton = nullptr;
     UiButton_Rivlo* WheelieButton = nullptr;
 
-    // W, S, Space, A, D and Left Shift.
+    // "Set Default Inputs": W, S, Space, A, D and Left Shift.
     void setDefaultInput();
 
     void OnFrame() override;
