@@ -1,5 +1,8 @@
 #include "game_registry.hpp"
 
+#include "bike/bike_input_provider.hpp"
+#include "bike/rivlo_bike_controller.hpp"
+#include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "game/car_selector.hpp"
 #include "game/car_spawner.hpp"
@@ -13,6 +16,9 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<OrvaneAds>();
     registry.Register<CarSelector>();
     registry.Register<CarSpawner>();
+    registry.Register<RivloBikeController>();
+    registry.Register<BikeInputProvider>();
+    registry.Register<UiButton_Rivlo>();
 }
 
 }  // namespace rivlo
