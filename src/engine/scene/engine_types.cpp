@@ -1,8 +1,15 @@
+#include "engine/animation/register_animation_types.hpp"
+#include "engine/render/mesh_types.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "engine/ui/register_ui_types.hpp"
 
 namespace engine {
 
 // Each engine module with components adds a line here.
-void RegisterEngineTypes(TypeRegistry& registry) { (void)registry; }
+void RegisterEngineTypes(TypeRegistry& registry) {
+    RegisterUiTypes(registry);
+    RegisterAnimationTypes(registry);
+    RegisterRenderTypes(registry);
+}
 
 }  // namespace engine
