@@ -17,11 +17,12 @@ constexpr EnumEntry kSpaces[] = {
 };
 constexpr Vector3 kGravity{0, -9.81f, 0};
 
-// Whole particles owed for `amount` more, keeping the fraction for later.
+// Whole particles owed for `amount` more, keeping the fraction for later. The small slack
+// keeps rounding from losing a particle (ten frames of 0.1 s at 10 per second make 10).
 int TakeWhole(float amount, float& carry) {
     const float total = std::max(0.0f, amount) + carry;
-    const float whole = std::floor(total);
-    carry = total - whole;
+    const float whole = std::floor(total + 1e-4f);
+    carry = std::max(0.0f, total - whole);
     return static_cast<int>(whole);
 }
 }  // namespace
