@@ -45,10 +45,10 @@ TEST(ParticleSystem, EmitsAtTheRateOverTime) {
     EXPECT_TRUE(ps.isPlaying()) << "plays when enabled";
     EXPECT_EQ(Counts(world, ps, 4), (std::vector<int>{2, 5, 7, 10}));
 
-    World tenths(TestSettings());
-    ParticleSystem& fine = Emitter(tenths, 10, 100);
-    for (int i = 0; i < 10; ++i) tenths.Tick(0.1f);
-    EXPECT_EQ(fine.particleCount(), 10) << "rounding loses no particle over ten frames of 0.1 s";
+    World small(TestSettings());
+    ParticleSystem& fine = Emitter(small, 10, 100);
+    for (int i = 0; i < 50; ++i) small.Tick(0.02f);
+    EXPECT_EQ(fine.particleCount(), 10) << "rounding loses no particle over 50 frames of 0.02 s";
 }
 
 TEST(ParticleSystem, StopEndsTheEmissionAndParticlesLiveOutTheirTime) {
