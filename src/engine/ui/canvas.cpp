@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "engine/core/mathf.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/ui_screen.hpp"
 
 namespace engine {
 
 Vector2 Canvas::screenSize() const {
     if (screenSize_.x > 0 && screenSize_.y > 0) return screenSize_;
+    if (const UiScreen* screen = world().findSystem<UiScreen>(); screen && screen->size.x > 0 && screen->size.y > 0)
+        return screen->size;
     return referenceResolution;
 }
 

@@ -3,7 +3,8 @@
 // (the reference resolution's pixels) and drawn in hierarchy order, later ones on top; canvases
 // with a higher sortingOrder are drawn above lower ones. The canvas scales to the screen by
 // blending the width and height ratios geometrically: matchWidthOrHeight 0 keeps the reference
-// width across the screen, 1 keeps the reference height.
+// width across the screen, 1 keeps the reference height. A canvas inside another canvas is a
+// plain container of the outer one.
 #include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/ui/rect.hpp"
@@ -18,8 +19,8 @@ public:
     float matchWidthOrHeight = 0.5f;
     int sortingOrder = 0;
 
-    // The screen (window or headless frame) size in pixels; the window back end sets it. Until
-    // then the screen is taken to be the reference resolution.
+    // The screen size in pixels: this canvas's own when set, else the world's UiScreen size,
+    // else the reference resolution.
     void SetScreenSize(Vector2 pixels) { screenSize_ = pixels; }
     Vector2 screenSize() const;
     // Screen pixels per canvas unit.

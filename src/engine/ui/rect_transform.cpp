@@ -19,17 +19,19 @@ Rect RectTransform::Resolve(const Rect& parent) const {
 }
 
 bool CanvasRectOf(const SceneObject& object, Rect& out, const Canvas** canvas) {
-    if (const Canvas* c = object.GetComponent<Canvas>()) {
-        out = c->rect();
-        if (canvas) *canvas = c;
+    // The outermost canvas gives the root rectangle; everything below it, nested canvases
+    // included, is laid out inside its parent.
+    Rect parentRect;
+    const Transform* parent = object.transform().parent();
+    if (parent && CanvasRectOf(parent->sceneObject(), parentRect, canvas)) {
+        const RectTransform* rt = object.GetComponent<RectTransform>();
+        out = rt ? rt->Resolve(parentRect) : parentRect;
         return true;
     }
-    const Transform* parent = object.transform().parent();
-    if (!parent) return false;
-    Rect parentRect;
-    if (!CanvasRectOf(parent->sceneObject(), parentRect, canvas)) return false;
-    const RectTransform* rt = object.GetComponent<RectTransform>();
-    out = rt ? rt->Resolve(parentRect) : parentRect;
+    const Canvas* c = object.GetComponent<Canvas>();
+    if (!c) return false;
+    out = c->rect();
+    if (canvas) *canvas = c;
     return true;
 }
 

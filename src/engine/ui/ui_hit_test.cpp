@@ -31,12 +31,12 @@ bool CatchesPointer(const SceneObject& o) {
 // Depth-first in drawing order; the last element hit is the top-most one.
 void Visit(SceneObject& o, const Rect& parentRect, Vector2 point, bool isCanvasRoot, SceneObject*& top) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
+    if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->isActiveAndEnabled()) return;
     Rect r = parentRect;
     if (!isCanvasRoot)
         if (const RectTransform* rt = o.GetComponent<RectTransform>()) r = rt->Resolve(parentRect);
     if (r.Contains(point) && CatchesPointer(o)) top = &o;
     for (Transform* child : o.transform().children()) {
-        // A nested canvas lays its elements out over its parent's rectangle like a container.
         Visit(child->sceneObject(), r, point, false, top);
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
 #include "engine/ui/ui_hit_test.hpp"
+#include "engine/ui/ui_screen.hpp"
 #include "ui_scene.hpp"
 
 namespace engine {
@@ -107,11 +108,28 @@ TEST_F(Layers, TheTopMostElementThatCatchesThePointerWins) {
 }
 
 TEST_F(Layers, ScreenPointsFollowTheCanvasScale) {
-    for (const char* name : {"Front", "Back"}) world.Find(name)->GetComponent<Canvas>()->SetScreenSize({960, 540});
+    world.system<UiScreen>().size = {960, 540};  // a window at half the reference resolution
     EXPECT_EQ(UiElementAt(world, {100, 100}), inner) << "(200, 200) in canvas units";
+    EXPECT_EQ(UiElementAt(world, {950, 530}), corner);
     Rect r;
     ASSERT_TRUE(ScreenRectOf(*inner, r));
     EXPECT_EQ(r, (Rect{{75, 75}, {50, 50}}));
+    world.Find("Back")->GetComponent<Canvas>()->SetScreenSize({1920, 1080});
+    EXPECT_EQ(UiElementAt(world, {200, 200}), inner) << "a canvas's own size overrides the screen";
+}
+
+TEST_F(Layers, ANestedCanvasIsAContainerThatCanBeSwitchedOff) {
+    SceneObject& popup = Element("Popup", *world.Find("Back"), {{1000, 0}, {500, 500}});
+    Canvas& nested = popup.AddComponent<Canvas>();
+    nested.sortingOrder = 5;  // only the outermost canvas's order counts
+    SceneObject& ok = Element("Ok", popup, {{10, 10}, {100, 100}});
+    ok.AddComponent<Button>();
+    EXPECT_EQ(UiElementAt(world, {1050, 50}), &ok);
+    Rect r;
+    ASSERT_TRUE(CanvasRectOf(ok, r));
+    EXPECT_EQ(r, (Rect{{1010, 10}, {100, 100}}));
+    nested.SetEnabled(false);
+    EXPECT_EQ(UiElementAt(world, {1050, 50}), full);
 }
 
 }  // namespace
