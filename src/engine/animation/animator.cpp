@@ -12,7 +12,8 @@ Transform* Animator::GetBoneTransform(HumanBodyBones bone) const {
 
 void Animator::SetBoneTransform(HumanBodyBones bone, Transform* transform) {
     if (bone == HumanBodyBones::LastBone) return;
-    auto it = std::find_if(humanBones.begin(), humanBones.end(), [&](const HumanBoneMapping& m) { return m.bone == bone; });
+    auto it = std::find_if(humanBones.begin(), humanBones.end(),
+                           [&](const HumanBoneMapping& m) { return m.bone == bone; });
     if (!transform) {
         if (it != humanBones.end()) humanBones.erase(it);
     } else if (it != humanBones.end()) {

@@ -138,6 +138,8 @@ HumanBodyBones HumanBoneParent(HumanBodyBones bone) {
     return InRange(bone) ? kParents[static_cast<int>(bone)] : HumanBodyBones::LastBone;
 }
 
-std::span<const EnumEntry> EnumEntries(HumanBodyBones*) { return kBones; }
+std::span<const EnumEntry> EnumEntries(HumanBodyBones*) {
+    return kBones;
+}
 
 }  // namespace engine

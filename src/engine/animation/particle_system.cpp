@@ -27,7 +27,9 @@ int TakeWhole(float amount, float& carry) {
 }
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(ParticleSimulationSpace*) { return kSpaces; }
+std::span<const EnumEntry> EnumEntries(ParticleSimulationSpace*) {
+    return kSpaces;
+}
 
 void ParticleSystem::EnsureCapacity() {
     const std::size_t n = static_cast<std::size_t>(std::max(0, maxParticles));
@@ -45,7 +47,9 @@ void ParticleSystem::OnEnable() {
     if (playOnAwake) Play();
 }
 
-void ParticleSystem::OnDisable() { Stop(ParticleStopBehavior::StopEmittingAndClear); }
+void ParticleSystem::OnDisable() {
+    Stop(ParticleStopBehavior::StopEmittingAndClear);
+}
 
 void ParticleSystem::Play() {
     EnsureCapacity();
@@ -114,7 +118,8 @@ void ParticleSystem::Spawn(Vector3 origin, float age) {
 
 void ParticleSystem::Advance(float dt) {
     Vector3 gravity = kGravity * gravityModifier;
-    if (simulationSpace == ParticleSimulationSpace::Local) gravity = transform().InverseTransformDirection(gravity);
+    if (simulationSpace == ParticleSimulationSpace::Local)
+        gravity = transform().InverseTransformDirection(gravity);
     for (int i = 0; i < count_;) {
         Particle& p = particles_[i];
         p.age += dt;

@@ -39,8 +39,8 @@ public:
     int maxParticles = 1000;
     float rateOverTime = 10;
     float rateOverDistance = 0;
-    float shapeAngle = 25;   // half-angle of the emission cone, degrees
-    float shapeRadius = 0;   // particles start within this distance of the emitter
+    float shapeAngle = 25;  // half-angle of the emission cone, degrees
+    float shapeRadius = 0;  // particles start within this distance of the emitter
 
     // Starts emitting, from the beginning of the duration; nothing when already emitting.
     void Play();
@@ -55,7 +55,9 @@ public:
     // Not playing and no particle left.
     bool isStopped() const { return !playing_ && count_ == 0; }
     int particleCount() const { return count_; }
-    std::span<const Particle> particles() const { return {particles_.data(), static_cast<std::size_t>(count_)}; }
+    std::span<const Particle> particles() const {
+        return {particles_.data(), static_cast<std::size_t>(count_)};
+    }
     // Seconds into the current run.
     float playbackTime() const { return time_; }
 

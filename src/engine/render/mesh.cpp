@@ -7,13 +7,22 @@ namespace engine {
 void Mesh::SetVertices(std::span<const Vector3> v) {
     Assign(vertices_, v);
     const int n = vertexCount();
-    if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; })) triangles_.clear();
+    if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; }))
+        triangles_.clear();
 }
 
-void Mesh::SetNormals(std::span<const Vector3> v) { Assign(normals_, v); }
-void Mesh::SetTangents(std::span<const Vector4> v) { Assign(tangents_, v); }
-void Mesh::SetColors(std::span<const Color32> v) { Assign(colors32_, v); }
-void Mesh::SetUVs(std::span<const Vector2> v) { Assign(uv_, v); }
+void Mesh::SetNormals(std::span<const Vector3> v) {
+    Assign(normals_, v);
+}
+void Mesh::SetTangents(std::span<const Vector4> v) {
+    Assign(tangents_, v);
+}
+void Mesh::SetColors(std::span<const Color32> v) {
+    Assign(colors32_, v);
+}
+void Mesh::SetUVs(std::span<const Vector2> v) {
+    Assign(uv_, v);
+}
 
 bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
     auto fail = [&](std::string why) {
@@ -25,8 +34,8 @@ bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
     const int n = vertexCount();
     for (std::size_t i = 0; i < indices.size(); ++i)
         if (indices[i] < 0 || indices[i] >= n)
-            return fail("triangle index " + std::to_string(indices[i]) + " at " + std::to_string(i) +
-                        " is outside the " + std::to_string(n) + " vertices");
+            return fail("triangle index " + std::to_string(indices[i]) + " at " +
+                        std::to_string(i) + " is outside the " + std::to_string(n) + " vertices");
     Assign(triangles_, indices);
     return true;
 }

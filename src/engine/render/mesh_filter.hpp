@@ -23,7 +23,9 @@ public:
     }
     int assignCount() const { return assignCount_; }
 
-    static void Reflect(Reflector<MeshFilter>& r) { r.Field("sharedMesh", &MeshFilter::sharedMesh); }
+    static void Reflect(Reflector<MeshFilter>& r) {
+        r.Field("sharedMesh", &MeshFilter::sharedMesh);
+    }
 
 private:
     int assignCount_ = 0;

@@ -18,7 +18,8 @@ Bounds MeshRenderer::bounds() const {
     const Vector3 lo = local.min(), hi = local.max();
     Bounds world(transform().TransformPoint(lo), Vector3::Zero());
     for (int corner = 1; corner < 8; ++corner) {
-        const Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y, corner & 4 ? hi.z : lo.z};
+        const Vector3 p{corner & 1 ? hi.x : lo.x, corner & 2 ? hi.y : lo.y,
+                        corner & 4 ? hi.z : lo.z};
         world.Encapsulate(transform().TransformPoint(p));
     }
     return world;

@@ -21,7 +21,9 @@ public:
     bool useLightProbes = true;
 
     // The first material, or null.
-    RenderMaterial* material() const { return sharedMaterials.empty() ? nullptr : sharedMaterials.front().get(); }
+    RenderMaterial* material() const {
+        return sharedMaterials.empty() ? nullptr : sharedMaterials.front().get();
+    }
     // Makes `m` the only material.
     void SetMaterial(std::shared_ptr<RenderMaterial> m);
     // The world-space box around the mesh's bounds, or an empty box at the object's position

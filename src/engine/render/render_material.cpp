@@ -28,7 +28,9 @@ Color RenderMaterial::GetColor(std::string_view property, Color fallback) const 
     return it != colors.end() ? it->value : fallback;
 }
 
-bool RenderMaterial::HasColor(std::string_view property) const { return FindNamed(colors, property) != colors.end(); }
+bool RenderMaterial::HasColor(std::string_view property) const {
+    return FindNamed(colors, property) != colors.end();
+}
 
 void RenderMaterial::SetFloat(std::string_view property, float value) {
     auto it = FindNamed(floats, property);
@@ -43,7 +45,9 @@ float RenderMaterial::GetFloat(std::string_view property, float fallback) const 
     return it != floats.end() ? it->value : fallback;
 }
 
-bool RenderMaterial::HasFloat(std::string_view property) const { return FindNamed(floats, property) != floats.end(); }
+bool RenderMaterial::HasFloat(std::string_view property) const {
+    return FindNamed(floats, property) != floats.end();
+}
 
 void RenderMaterial::SetTexture(std::string_view property, std::string texture) {
     auto it = FindNamed(textures, property);
@@ -59,6 +63,8 @@ const std::string& RenderMaterial::GetTexture(std::string_view property) const {
     return it != textures.end() ? it->texture : kNone;
 }
 
-bool RenderMaterial::HasTexture(std::string_view property) const { return FindNamed(textures, property) != textures.end(); }
+bool RenderMaterial::HasTexture(std::string_view property) const {
+    return FindNamed(textures, property) != textures.end();
+}
 
 }  // namespace engine

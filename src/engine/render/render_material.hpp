@@ -16,13 +16,17 @@ namespace engine {
 struct NamedColor {
     std::string name;
     Color value = Color::White();
-    static void Reflect(Reflector<NamedColor>& r) { r.Field("name", &NamedColor::name).Field("value", &NamedColor::value); }
+    static void Reflect(Reflector<NamedColor>& r) {
+        r.Field("name", &NamedColor::name).Field("value", &NamedColor::value);
+    }
 };
 
 struct NamedFloat {
     std::string name;
     float value = 0;
-    static void Reflect(Reflector<NamedFloat>& r) { r.Field("name", &NamedFloat::name).Field("value", &NamedFloat::value); }
+    static void Reflect(Reflector<NamedFloat>& r) {
+        r.Field("name", &NamedFloat::name).Field("value", &NamedFloat::value);
+    }
 };
 
 struct NamedTexture {

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Image* Button::image() const { return targetGraphic ? targetGraphic : GetComponent<Image>(); }
+Image* Button::image() const {
+    return targetGraphic ? targetGraphic : GetComponent<Image>();
+}
 
 void Button::Press() {
     if (!interactable || !isActiveAndEnabled()) return;

@@ -10,7 +10,8 @@ namespace engine {
 
 Vector2 Canvas::screenSize() const {
     if (screenSize_.x > 0 && screenSize_.y > 0) return screenSize_;
-    if (const UiScreen* screen = world().findSystem<UiScreen>(); screen && screen->size.x > 0 && screen->size.y > 0)
+    if (const UiScreen* screen = world().findSystem<UiScreen>();
+        screen && screen->size.x > 0 && screen->size.y > 0)
         return screen->size;
     return referenceResolution;
 }
@@ -24,6 +25,8 @@ float Canvas::scaleFactor() const {
     return s > 0 && std::isfinite(s) ? s : 1.0f;
 }
 
-Rect Canvas::rect() const { return {{0, 0}, screenSize() / scaleFactor()}; }
+Rect Canvas::rect() const {
+    return {{0, 0}, screenSize() / scaleFactor()};
+}
 
 }  // namespace engine

@@ -12,7 +12,8 @@ Rect RectTransform::Resolve(const Rect& parent) const {
     Vector2 size{parent.size.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
                  parent.size.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
     size = {std::max(size.x, 0.0f), std::max(size.y, 0.0f)};
-    Vector2 anchor{lerp(anchorMin.x, anchorMax.x, pivot.x), lerp(anchorMin.y, anchorMax.y, pivot.y)};
+    Vector2 anchor{lerp(anchorMin.x, anchorMax.x, pivot.x),
+                   lerp(anchorMin.y, anchorMax.y, pivot.y)};
     Vector2 pivotPos{parent.min.x + parent.size.x * anchor.x + anchoredPosition.x,
                      parent.min.y + parent.size.y * anchor.y + anchoredPosition.y};
     return {{pivotPos.x - size.x * pivot.x, pivotPos.y - size.y * pivot.y}, size};

@@ -45,8 +45,12 @@ void Slider::OnCreate() {
     Set(value_, false);
 }
 
-float Slider::normalizedValue() const { return mathf::InverseLerp(minValue_, maxValue_, value_); }
+float Slider::normalizedValue() const {
+    return mathf::InverseLerp(minValue_, maxValue_, value_);
+}
 
-void Slider::SetNormalizedValue(float t) { SetValue(mathf::LerpUnclamped(minValue_, maxValue_, mathf::Clamp01(t))); }
+void Slider::SetNormalizedValue(float t) {
+    SetValue(mathf::LerpUnclamped(minValue_, maxValue_, mathf::Clamp01(t)));
+}
 
 }  // namespace engine

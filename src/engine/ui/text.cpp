@@ -16,6 +16,8 @@ constexpr EnumEntry kAnchors[] = {
 };
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(TextAnchor*) { return kAnchors; }
+std::span<const EnumEntry> EnumEntries(TextAnchor*) {
+    return kAnchors;
+}
 
 }  // namespace engine

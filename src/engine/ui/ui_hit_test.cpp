@@ -29,9 +29,11 @@ bool CatchesPointer(const SceneObject& o) {
 }
 
 // Depth-first in drawing order; the last element hit is the top-most one.
-void Visit(SceneObject& o, const Rect& parentRect, Vector2 point, bool isCanvasRoot, SceneObject*& top) {
+void Visit(SceneObject& o, const Rect& parentRect, Vector2 point, bool isCanvasRoot,
+           SceneObject*& top) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
-    if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->isActiveAndEnabled()) return;
+    if (const Canvas* nested = o.GetComponent<Canvas>(); nested && !nested->isActiveAndEnabled())
+        return;
     Rect r = parentRect;
     if (!isCanvasRoot)
         if (const RectTransform* rt = o.GetComponent<RectTransform>()) r = rt->Resolve(parentRect);
@@ -55,8 +57,9 @@ SceneObject* UiElementAt(const World& world, Vector2 screenPoint) {
             canvases.push_back(c);
         },
         false);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
 
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas& canvas = **it;

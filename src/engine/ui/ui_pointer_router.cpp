@@ -18,10 +18,13 @@ SceneObject* UiPointerRouter::PointerDown(Vector2 screenPoint, int pointerId) {
     return target;
 }
 
-void UiPointerRouter::PointerUp(Vector2 screenPoint, int pointerId) { Release(screenPoint, pointerId, true); }
+void UiPointerRouter::PointerUp(Vector2 screenPoint, int pointerId) {
+    Release(screenPoint, pointerId, true);
+}
 
 void UiPointerRouter::Release(Vector2 screenPoint, int pointerId, bool mayClick) {
-    auto it = std::find_if(pressed_.begin(), pressed_.end(), [&](const Pressed& p) { return p.pointerId == pointerId; });
+    auto it = std::find_if(pressed_.begin(), pressed_.end(),
+                           [&](const Pressed& p) { return p.pointerId == pointerId; });
     if (it == pressed_.end()) return;
     Pressed p = *it;
     pressed_.erase(it);
@@ -29,14 +32,16 @@ void UiPointerRouter::Release(Vector2 screenPoint, int pointerId, bool mayClick)
     if (!target) return;
     const PointerEvent event{screenPoint, pointerId};
     world().input().QueuePointer(PointerAction::Up, p.target, event);
-    if (mayClick && UiElementAt(world(), screenPoint) == target) world().input().QueuePointer(PointerAction::Click, p.target, event);
+    if (mayClick && UiElementAt(world(), screenPoint) == target)
+        world().input().QueuePointer(PointerAction::Click, p.target, event);
 }
 
 void UiPointerRouter::CancelAll() {
     while (!pressed_.empty()) {
         Pressed p = pressed_.back();
         pressed_.pop_back();
-        if (p.target.Get()) world().input().QueuePointer(PointerAction::Up, p.target, {p.position, p.pointerId});
+        if (p.target.Get())
+            world().input().QueuePointer(PointerAction::Up, p.target, {p.position, p.pointerId});
     }
 }
 

@@ -58,15 +58,19 @@ TEST(Animator, LooksUpMappedBonesAndGivesNullForMissingOnes) {
     Animator* animator = world.Find("Rider")->GetComponent<Animator>();
     ASSERT_NE(animator, nullptr);
     EXPECT_TRUE(animator->isHuman());
-    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Hips), &world.Find("Rider/Hips")->transform());
-    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Head), &world.Find("Rider/Hips/Spine/Head")->transform());
-    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::LeftHand), nullptr) << "the skeleton has no hands";
+    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Hips),
+              &world.Find("Rider/Hips")->transform());
+    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Head),
+              &world.Find("Rider/Hips/Spine/Head")->transform());
+    EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::LeftHand), nullptr)
+        << "the skeleton has no hands";
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::LastBone), nullptr);
     EXPECT_EQ(animator->GetBoneTransform(static_cast<HumanBodyBones>(999)), nullptr);
 
     animator->SetBoneTransform(HumanBodyBones::Spine, nullptr);
     EXPECT_EQ(animator->GetBoneTransform(HumanBodyBones::Spine), nullptr);
-    EXPECT_EQ(world.Find("Rider/Hips/Spine") != nullptr, true) << "unmapping leaves the skeleton alone";
+    EXPECT_EQ(world.Find("Rider/Hips/Spine") != nullptr, true)
+        << "unmapping leaves the skeleton alone";
 }
 
 TEST(Animator, AnUnknownBoneNameIsAClearFileError) {
@@ -105,8 +109,9 @@ TEST(Animator, TemplateCopiesMapTheirOwnSkeleton) {
 // ragdoll takes over from the rider, leaves every bone with the rider's world rotation.
 TEST(Animator, PoseCopyInEnumerationOrderMatchesEveryBone) {
     World world(TestSettings());
-    const HumanBodyBones chain[] = {HumanBodyBones::Hips, HumanBodyBones::Spine, HumanBodyBones::Chest,
-                                    HumanBodyBones::UpperChest, HumanBodyBones::Neck, HumanBodyBones::Head};
+    const HumanBodyBones chain[] = {HumanBodyBones::Hips,  HumanBodyBones::Spine,
+                                    HumanBodyBones::Chest, HumanBodyBones::UpperChest,
+                                    HumanBodyBones::Neck,  HumanBodyBones::Head};
     auto build = [&](const char* name, float degrees) {
         SceneObject& root = world.CreateObject(name);
         Animator& animator = root.AddComponent<Animator>();

@@ -168,7 +168,8 @@ TEST(MeshObj, WritesPositionsAndOneBasedFaces) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "# quad\nv 0 0 0\nv 0 0 1\nv 1 0 1\nv 1 0 0\nf 1 2 3\nf 1 3 4\n");
-    EXPECT_FALSE(WriteMeshObj(*mesh, std::filesystem::path(::testing::TempDir()) / "no-such-dir" / "q.obj", error));
+    EXPECT_FALSE(WriteMeshObj(
+        *mesh, std::filesystem::path(::testing::TempDir()) / "no-such-dir" / "q.obj", error));
     EXPECT_NE(error.find("q.obj"), std::string::npos);
 }
 

@@ -20,6 +20,7 @@ struct LayoutCase {
 };
 
 TEST(RectTransform, ResolvesAnchorsPivotAndSize) {
+    // clang-format off
     const LayoutCase cases[] = {
         {"centred box", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, {0.5f, 0.5f}, {{250, 130}, {100, 40}}},
         {"offset from the centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -20}, {100, 40}, {0.5f, 0.5f}, {{260, 110}, {100, 40}}},
@@ -29,6 +30,7 @@ TEST(RectTransform, ResolvesAnchorsPivotAndSize) {
         {"stretched across the bottom half", {0, 0}, {1, 0.5f}, {0, 0}, {0, 0}, {0.5f, 0.5f}, {{100, 50}, {400, 100}}},
         {"negative size becomes empty", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-10, 20}, {0.5f, 0.5f}, {{300, 140}, {0, 20}}},
     };
+    // clang-format on
     for (const LayoutCase& c : cases) {
         World world(ui_test::TestSettings());
         RectTransform& rt = world.CreateObject("R").AddComponent<RectTransform>();
@@ -93,7 +95,8 @@ protected:
 
 TEST_F(Layers, TheTopMostElementThatCatchesThePointerWins) {
     EXPECT_EQ(UiElementAt(world, {50, 50}), full);
-    EXPECT_EQ(UiElementAt(world, {200, 200}), inner) << "the label passes the pointer to its button";
+    EXPECT_EQ(UiElementAt(world, {200, 200}), inner)
+        << "the label passes the pointer to its button";
     EXPECT_EQ(UiElementAt(world, {400, 400}), nullptr) << "the panel blocks the button beneath it";
     EXPECT_EQ(UiElementAt(world, {1900, 1000}), corner) << "the higher canvas is on top";
     EXPECT_EQ(UiElementAt(world, {-5, 50}), nullptr) << "off the screen";
@@ -102,7 +105,8 @@ TEST_F(Layers, TheTopMostElementThatCatchesThePointerWins) {
     EXPECT_EQ(UiElementAt(world, {200, 200}), full) << "hidden elements take no part";
     panel->SetActive(true);
     panel->GetComponent<Image>()->raycastTarget = false;
-    EXPECT_EQ(UiElementAt(world, {400, 400}), full) << "a panel that does not catch the pointer lets it through";
+    EXPECT_EQ(UiElementAt(world, {400, 400}), full)
+        << "a panel that does not catch the pointer lets it through";
     world.Find("Front")->GetComponent<Canvas>()->SetEnabled(false);
     EXPECT_EQ(UiElementAt(world, {1900, 1000}), full) << "a disabled canvas takes no part";
 }

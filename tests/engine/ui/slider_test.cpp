@@ -45,7 +45,8 @@ TEST(Slider, ClampsRoundsAndFiresOnChange) {
         s.onValueChanged.AddListener([&](float v) { events.push_back(v); });
         s.SetValue(c.set);
         EXPECT_EQ(s.value(), c.expected) << c.what;
-        EXPECT_EQ(events, c.fires ? std::vector<float>{c.expected} : std::vector<float>{}) << c.what;
+        EXPECT_EQ(events, c.fires ? std::vector<float>{c.expected} : std::vector<float>{})
+            << c.what;
     }
 }
 
