@@ -1,10 +1,18 @@
+#include "engine/animation/register_animation_types.hpp"
+#include "engine/render/mesh_types.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "engine/ui/register_ui_types.hpp"
 
 namespace engine {
 
 void RegisterAdsTypes(TypeRegistry& registry);
 
 // Each engine module with components adds a line here.
-void RegisterEngineTypes(TypeRegistry& registry) { RegisterAdsTypes(registry); }
+void RegisterEngineTypes(TypeRegistry& registry) {
+    RegisterUiTypes(registry);
+    RegisterAnimationTypes(registry);
+    RegisterRenderTypes(registry);
+    RegisterAdsTypes(registry);
+}
 
 }  // namespace engine
