@@ -57,10 +57,9 @@ TEST(ComputeShader, DispatchCoversExactlyGroupsTimesThreads) {
 
 TEST(ComputeShader, KernelsByNameWithOwnBindingsAndSharedKeywords) {
     GpuDevice gpu;
-    const PropertyId out = PropertyToId("_Out");
-    auto write = [out](float base) {
-        return [out, base](const ComputeContext& c, ThreadId id) {
-            Texture* t = c.Tex(out);
+    auto write = [](float base) {
+        return [base](const ComputeContext& c, ThreadId id) {
+            Texture* t = c.Tex(PropertyToId("_Out"));
             if (!t) return;  // unbound: the feature is off
             const float v = base + (c.IsKeywordEnabled("_R8") ? 0.5f : 0.0f) + c.Float(PropertyToId("_Add"));
             t->StoreChannel(id.x, id.y, 0, v);
