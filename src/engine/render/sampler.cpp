@@ -13,31 +13,57 @@ struct Footprint {
     float f;
 };
 
-// Far-off coordinates saturate instead of overflowing the int conversion.
+// Far-off coordinates (and infinities) saturate instead of overflowing the int conversion.
 float Saturate(float p) {
     const float limit = 1.0e9f;
     return p < -limit ? -limit : (p > limit ? limit : p);
 }
 
-Footprint Axis(float coord, int size, WrapMode wrap) {
+// floor() for saturated values, without a library call on targets that lack a round instruction.
+inline int FloorToInt(float p) {
+    const int i = static_cast<int>(p);
+    return static_cast<float>(i) > p ? i - 1 : i;
+}
+
+inline Footprint Axis(float coord, int size, WrapMode wrap) {
     const float p = Saturate(coord * static_cast<float>(size) - 0.5f);
-    const float fl = std::floor(p);
-    const int i = static_cast<int>(fl);
-    return {WrapTexel(i, size, wrap), WrapTexel(i + 1, size, wrap), p - fl};
+    const int i = FloorToInt(p);
+    return {WrapTexel(i, size, wrap), WrapTexel(i + 1, size, wrap), p - static_cast<float>(i)};
 }
 
 int PointIndex(float coord, int size, WrapMode wrap) {
-    return WrapTexel(static_cast<int>(std::floor(Saturate(coord * static_cast<float>(size)))), size, wrap);
+    return WrapTexel(FloorToInt(Saturate(coord * static_cast<float>(size))), size, wrap);
 }
 
-float Blend(const Texture& t, const Footprint& fx, const Footprint& fy, int c) {
-    const float a = t.LoadChannel(fx.i0, fy.i0, c);
-    const float b = t.LoadChannel(fx.i1, fy.i0, c);
-    const float d = t.LoadChannel(fx.i0, fy.i1, c);
-    const float e = t.LoadChannel(fx.i1, fy.i1, c);
+// The same blend on the typed storage, with the encoding resolved once per sample.
+template <class T, class Decode>
+float BlendTyped(const T* data, int width, int channels, const Footprint& fx, const Footprint& fy, int c, Decode decode) {
+    const auto at = [&](int x, int y) {
+        return decode(data[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
+                               static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+    };
+    const float a = at(fx.i0, fy.i0);
+    const float b = at(fx.i1, fy.i0);
+    const float d = at(fx.i0, fy.i1);
+    const float e = at(fx.i1, fy.i1);
     const float low = a + (b - a) * fx.f;
     const float high = d + (e - d) * fx.f;
     return low + (high - low) * fy.f;
+}
+
+float BlendChannel(const Texture& t, const Footprint& fx, const Footprint& fy, int c) {
+    if (c >= t.Channels()) return c == 3 ? 1.0f : 0.0f;
+    const int w = t.Width(), n = t.Channels();
+    switch (EncodingOf(t.Format())) {
+        case ChannelEncoding::UNorm8:
+            return BlendTyped(t.DataU8(), w, n, fx, fy, c, [](std::uint8_t k) { return DecodeUNorm8(k); });
+        case ChannelEncoding::UNorm16:
+            return BlendTyped(t.DataU16(), w, n, fx, fy, c, [](std::uint16_t k) { return DecodeUNorm16(k); });
+        case ChannelEncoding::Half:
+            return BlendTyped(t.DataU16(), w, n, fx, fy, c, [](std::uint16_t k) { return HalfToFloat(k); });
+        case ChannelEncoding::Float: return BlendTyped(t.DataF32(), w, n, fx, fy, c, [](float v) { return v; });
+    }
+    return 0.0f;
 }
 
 bool Finite(Vector2 uv) { return std::isfinite(uv.x) && std::isfinite(uv.y); }
@@ -53,12 +79,12 @@ Vector4 SampleBilinear(const Texture& t, Vector2 uv, WrapMode wrap) {
     if (!Finite(uv)) return {};
     const Footprint fx = Axis(uv.x, t.Width(), wrap);
     const Footprint fy = Axis(uv.y, t.Height(), wrap);
-    return {Blend(t, fx, fy, 0), Blend(t, fx, fy, 1), Blend(t, fx, fy, 2), Blend(t, fx, fy, 3)};
+    return {BlendChannel(t, fx, fy, 0), BlendChannel(t, fx, fy, 1), BlendChannel(t, fx, fy, 2), BlendChannel(t, fx, fy, 3)};
 }
 
 float SampleBilinearChannel(const Texture& t, Vector2 uv, int channel, WrapMode wrap) {
     if (!Finite(uv)) return 0.0f;
-    return Blend(t, Axis(uv.x, t.Width(), wrap), Axis(uv.y, t.Height(), wrap), channel);
+    return BlendChannel(t, Axis(uv.x, t.Width(), wrap), Axis(uv.y, t.Height(), wrap), channel);
 }
 
 Vector4 Sample(const Texture& t, Vector2 uv) {
