@@ -60,20 +60,22 @@ bool GpuDevice::Blit(const Texture* source, std::initializer_list<Texture*> targ
 
 bool GpuDevice::Blit(const Texture* source, std::span<Texture* const> targets, const Material& material, int pass) {
     const Shader& shader = material.GetShader();
-    const std::string where = Quoted(shader.Name()) + " pass " + std::to_string(pass);
+    // Messages are built only on failure: a steady frame of blits allocates nothing.
+    const auto where = [&] { return Quoted(shader.Name()) + " pass " + std::to_string(pass); };
     if (targets.empty() || targets.size() > static_cast<std::size_t>(kMaxColorTargets))
-        return Fail(where + ": " + std::to_string(targets.size()) + " targets (1 to 3 allowed)");
+        return Fail(where() + ": " + std::to_string(targets.size()) + " targets (1 to 3 allowed)");
     if (pass < 0 || pass >= shader.PassCount())
-        return Fail(where + ": the shader has " + std::to_string(shader.PassCount()) + " passes");
+        return Fail(where() + ": the shader has " + std::to_string(shader.PassCount()) + " passes");
     std::array<TextureDesc, kMaxColorTargets> descs{};
     for (std::size_t k = 0; k < targets.size(); ++k) {
-        if (!targets[k]) return Fail(where + ": target " + std::to_string(k) + " is none");
-        if (targets[k] == source) return Fail(where + ": the source is also a target");
+        if (!targets[k]) return Fail(where() + ": target " + std::to_string(k) + " is none");
+        if (targets[k] == source) return Fail(where() + ": the source is also a target");
+        if (material.HoldsTexture(targets[k])) return Fail(where() + ": a target is also bound in the material");
         for (std::size_t j = 0; j < k; ++j)
-            if (targets[j] == targets[k]) return Fail(where + ": a target is bound twice");
+            if (targets[j] == targets[k]) return Fail(where() + ": a target is bound twice");
         descs[k] = targets[k]->Desc();
         if (descs[k].width != descs[0].width || descs[k].height != descs[0].height)
-            return Fail(where + ": targets differ in size (" + Describe(descs[0]) + ", " + Describe(descs[k]) + ")");
+            return Fail(where() + ": targets differ in size (" + Describe(descs[0]) + ", " + Describe(descs[k]) + ")");
     }
     const int count = static_cast<int>(targets.size());
     const int w = descs[0].width;
@@ -152,14 +154,14 @@ bool GpuDevice::Clear(Texture& target, Color c) {
 }
 
 bool GpuDevice::CopyTexture(const Texture& source, RectInt region, Texture& target, int targetX, int targetY) {
-    const std::string what = "copy " + Quoted(source.Name()) + " -> " + Quoted(target.Name());
+    const auto what = [&] { return "copy " + Quoted(source.Name()) + " -> " + Quoted(target.Name()); };
     if (source.Format() != target.Format())
-        return Fail(what + ": formats differ (" + std::string(FormatName(source.Format())) + ", " +
+        return Fail(what() + ": formats differ (" + std::string(FormatName(source.Format())) + ", " +
                     std::string(FormatName(target.Format())) + ")");
     if (!RegionInside(region, source.Width(), source.Height()))
-        return Fail(what + ": the region leaves the source");
+        return Fail(what() + ": the region leaves the source");
     if (!RegionInside(RectInt{targetX, targetY, region.width, region.height}, target.Width(), target.Height()))
-        return Fail(what + ": the region leaves the target");
+        return Fail(what() + ": the region leaves the target");
     if (trace_.Enabled()) {
         TraceEntry e;
         e.op = GpuOp::Copy;
@@ -180,11 +182,11 @@ bool GpuDevice::CopyTexture(const Texture& source, Texture& target) {
 }
 
 bool GpuDevice::Dispatch(ComputeShader& shader, int kernel, int gx, int gy, int gz) {
-    const std::string where = Quoted(shader.Name());
-    if (!shader.IsValidKernel(kernel)) return Fail(where + ": no kernel " + std::to_string(kernel));
+    const auto where = [&] { return Quoted(shader.Name()); };
+    if (!shader.IsValidKernel(kernel)) return Fail(where() + ": no kernel " + std::to_string(kernel));
     const ComputeKernel& k = shader.KernelAt(kernel);
     if (gx < 0 || gy < 0 || gz < 0 || gx > kMaxGroupsPerDimension || gy > kMaxGroupsPerDimension || gz > kMaxGroupsPerDimension)
-        return Fail(where + " kernel " + Quoted(k.name) + ": group counts must be 0 to 65535");
+        return Fail(where() + " kernel " + Quoted(k.name) + ": group counts must be 0 to 65535");
     const ThreadGroupSize groups{gx, gy, gz};
     if (trace_.Enabled()) {
         TraceEntry e;
@@ -201,7 +203,7 @@ bool GpuDevice::Dispatch(ComputeShader& shader, int kernel, int gx, int gy, int 
     const std::int64_t nz = static_cast<std::int64_t>(gz) * k.threads.z;
     if (nx == 0 || ny == 0 || nz == 0 || !k.run) return true;
     if (nx > INT_MAX || ny > INT_MAX || nz > INT_MAX || ny * nz > INT_MAX)
-        return Fail(where + " kernel " + Quoted(k.name) + ": too many threads");
+        return Fail(where() + " kernel " + Quoted(k.name) + ": too many threads");
     const ComputeContext ctx(shader, kernel, globals_, groups);
     const int rows = static_cast<int>(ny * nz);
     const int width = static_cast<int>(nx);
@@ -268,10 +270,10 @@ ReadbackHandle GpuDevice::ReadNow(const Texture& t, AsyncReadback::Callback cb) 
 }
 
 bool GpuDevice::ReadPixels(const Texture& source, RectInt region, Texture& target, int targetX, int targetY) {
-    const std::string what = "read " + Quoted(source.Name()) + " -> " + Quoted(target.Name());
-    if (!RegionInside(region, source.Width(), source.Height())) return Fail(what + ": the region leaves the source");
+    const auto what = [&] { return "read " + Quoted(source.Name()) + " -> " + Quoted(target.Name()); };
+    if (!RegionInside(region, source.Width(), source.Height())) return Fail(what() + ": the region leaves the source");
     if (!RegionInside(RectInt{targetX, targetY, region.width, region.height}, target.Width(), target.Height()))
-        return Fail(what + ": the region leaves the target");
+        return Fail(what() + ": the region leaves the target");
     TraceReadback(GpuOp::ReadSync, source.Desc(), region);
     for (int y = 0; y < region.height; ++y)
         for (int x = 0; x < region.width; ++x)

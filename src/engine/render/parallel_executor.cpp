@@ -25,16 +25,16 @@ int ParallelExecutor::ThreadCount() const {
     return maxThreads_ > 0 ? maxThreads_ : tbb::info::default_concurrency();
 }
 
-void ParallelExecutor::For(int count, int grain, const std::function<void(int, int)>& body) const {
+void ParallelExecutor::ForBlocks(int count, int grain, BlockFunction fn, void* body) const {
     if (count <= 0) return;
     if (grain < 1) grain = 1;
     if (ThreadCount() == 1 || count <= grain) {
-        body(0, count);
+        fn(body, 0, count);
         return;
     }
     arena_->arena.execute([&] {
         tbb::parallel_for(tbb::blocked_range<int>(0, count, static_cast<std::size_t>(grain)),
-                          [&](const tbb::blocked_range<int>& r) { body(r.begin(), r.end()); });
+                          [&](const tbb::blocked_range<int>& r) { fn(body, r.begin(), r.end()); });
     });
 }
 

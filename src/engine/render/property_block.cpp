@@ -82,6 +82,14 @@ Vector4 PropertyBlock::GetTextureScaleOffset(std::string_view name) const {
     return v ? *v : Vector4{1, 1, 0, 0};
 }
 
+bool PropertyBlock::HoldsTexture(const Texture* t) const {
+    for (const auto& [id, entry] : values_) {
+        const TextureSlot* s = std::get_if<TextureSlot>(&entry.value);
+        if (s && s->texture == t) return true;
+    }
+    return false;
+}
+
 void PropertyBlock::CopyFrom(const PropertyBlock& other) {
     for (const auto& [id, entry] : other.values_) values_[id] = entry;
 }

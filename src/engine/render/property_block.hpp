@@ -76,6 +76,9 @@ public:
     GraphicsBuffer* GetBuffer(PropertyId id) const { GraphicsBuffer* const* v = FindBuffer(id); return v ? *v : nullptr; }
     Vector4 GetTextureScaleOffset(std::string_view name) const;
 
+    // True when some texture property holds t.
+    bool HoldsTexture(const Texture* t) const;
+
     bool Has(std::string_view name) const { return Has(PropertyToId(name)); }
     bool Has(PropertyId id) const { return values_.count(id) != 0; }
     void Remove(PropertyId id) { values_.erase(id); }

@@ -79,6 +79,7 @@ TEST_F(PassFixture, RejectedPassesLeaveTargetsUntouched) {
         {gpu.Blit(&a, a, *mat), "\"Test/Fill\" pass 0: the source is also a target"},
         {gpu.Draw({&a, &d, &e, &small}, *mat), "\"Test/Fill\" pass 0: 4 targets (1 to 3 allowed)"},
         {gpu.Draw({&a, &a}, *mat), "\"Test/Fill\" pass 0: a target is bound twice"},
+        {(mat->SetTexture("_Read", &d), gpu.Draw(d, *mat)), "\"Test/Fill\" pass 0: a target is also bound in the material"},
     };
     for (const Case& c : cases) EXPECT_FALSE(c.ok) << c.error;
     // Re-run each to read its message.
@@ -86,6 +87,9 @@ TEST_F(PassFixture, RejectedPassesLeaveTargetsUntouched) {
     EXPECT_EQ(gpu.LastError(), cases[0].error);
     gpu.Draw({&a, &small}, *mat);
     EXPECT_EQ(gpu.LastError().rfind(cases[2].error, 0), 0u) << gpu.LastError();
+    gpu.Draw(d, *mat);
+    EXPECT_EQ(gpu.LastError(), cases[6].error);
+    EXPECT_EQ(d.LoadChannel(0, 0, 0), 0.0f);
     EXPECT_EQ(a.LoadChannel(1, 1, 0), 0.0f);
     EXPECT_EQ(small.LoadChannel(1, 1, 0), 0.0f);
     EXPECT_EQ(gpu.CreateMaterial("Test/Missing"), nullptr);
