@@ -6,8 +6,8 @@ namespace engine {
 
 namespace {
 
-// Texel indices and weights of a bilinear footprint along one axis. floor() of a float keeps
-// the arithmetic exact for the texel part; only the fraction carries rounding.
+// Texel indices and the blend fraction of a bilinear footprint along one axis. The texel part
+// is exact; only the fraction carries the rounding of uv * size.
 struct Footprint {
     int i0, i1;
     float f;

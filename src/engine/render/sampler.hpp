@@ -23,6 +23,12 @@ inline int WrapTexel(int i, int size, WrapMode wrap) {
     return r < 0 ? r + size : r;
 }
 
+// (1 / width, 1 / height, width, height), the texel-size vector passes use for neighbour taps.
+inline Vector4 TexelSize(const Texture& t) {
+    const float w = static_cast<float>(t.Width()), h = static_cast<float>(t.Height());
+    return {1.0f / w, 1.0f / h, w, h};
+}
+
 // The uv of texel (x, y)'s centre in a width x height target.
 inline Vector2 TexelCentreUv(int x, int y, int width, int height) {
     return {(static_cast<float>(x) + 0.5f) / static_cast<float>(width),
