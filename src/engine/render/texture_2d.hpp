@@ -1,6 +1,7 @@
 #pragma once
 // A texture filled from the CPU (raw bytes or pixels) and sampled by passes. Apply with
 // `makeNoLongerReadable` drops CPU access: raw reads then fail, as on a GPU-only upload.
+#include "engine/core/color.hpp"
 #include "engine/render/texture.hpp"
 
 namespace engine {
@@ -22,6 +23,16 @@ public:
         return true;
     }
     bool LoadRawData(std::span<const std::byte> bytes) { return readable_ && SetBytes(bytes); }
+    // Every texel from colours in row order, quantised; false (unchanged) on a size mismatch.
+    bool SetPixels(std::span<const Color> colours) {
+        if (!readable_ || colours.size() != static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height())) return false;
+        for (int y = 0; y < Height(); ++y)
+            for (int x = 0; x < Width(); ++x) {
+                const Color& c = colours[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) + static_cast<std::size_t>(x)];
+                Store(x, y, Vector4{c.r, c.g, c.b, c.a});
+            }
+        return true;
+    }
 
 private:
     bool readable_ = true;

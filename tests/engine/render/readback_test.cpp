@@ -115,6 +115,10 @@ TEST(Readback, SynchronousReads) {
     std::vector<std::byte> raw(16);
     EXPECT_TRUE(cpu.GetRawData(raw));
     EXPECT_EQ(static_cast<int>(raw[15]), EncodeUNorm8(QuantizeHalf(0.1f)));
+    const Color curve[16] = {{0.5f, 0, 0, 1}};
+    EXPECT_TRUE(cpu.SetPixels(curve));
+    EXPECT_EQ(cpu.LoadChannel(0, 0, 0), DecodeUNorm8(128));
+    EXPECT_FALSE(cpu.SetPixels(std::span<const Color>(curve, 3)));
     cpu.Apply(false, true);
     EXPECT_FALSE(cpu.GetRawData(raw));
 
