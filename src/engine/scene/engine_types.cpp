@@ -1,5 +1,7 @@
 #include "engine/animation/register_animation_types.hpp"
+#include "engine/camera/camera_types.hpp"
 #include "engine/render/mesh_types.hpp"
+#include "engine/rigging/rigging_types.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "engine/ui/register_ui_types.hpp"
 
@@ -12,6 +14,8 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterUiTypes(registry);
     RegisterAnimationTypes(registry);
     RegisterRenderTypes(registry);
+    RegisterRiggingTypes(registry);
+    RegisterCameraTypes(registry);
     RegisterAdsTypes(registry);
 }
 
