@@ -8,6 +8,7 @@
 #include "game/car_spawner.hpp"
 #include "game/level_manager.hpp"
 #include "game/orvane_ads.hpp"
+#include "game/quality_sc.hpp"
 
 namespace rivlo {
 
@@ -16,6 +17,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<OrvaneAds>();
     registry.Register<CarSelector>();
     registry.Register<CarSpawner>();
+    registry.Register<QualitySC>();
     registry.Register<RivloBikeController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();

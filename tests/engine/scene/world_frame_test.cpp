@@ -142,3 +142,27 @@ TEST(WorldFrame, InstantiatingATemplateRemapsInnerReferences) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(EventList, ListenersMayRemoveThemselvesAndAddOthersWhileInvoked) {
+    EventList e;
+    std::vector<int> calls;
+    int selfId = 0;
+    selfId = e.AddListener([&] {
+        calls.push_back(1);
+        e.RemoveListener(selfId);
+        e.AddListener([&] { calls.push_back(3); });
+    });
+    e.AddListener([&] { calls.push_back(2); });
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2})) << "a listener added during the call waits for the next one";
+    calls.clear();
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{2, 3}));
+    EXPECT_EQ(e.listenerCount(), 2u);
+}
+
+}  // namespace
+}  // namespace engine
