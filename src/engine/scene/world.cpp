@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/audio/audio_types.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/pointer_delivery.hpp"
 #include "engine/scene/assets.hpp"
@@ -35,6 +36,7 @@ World::World(WorldSettings settings)
           log_)),
       quality_(std::make_unique<QualityLevels>(config_.qualityLevels, config_.defaultQualityLevel)) {
     RegisterEngineTypes(*types_);
+    RegisterAudioAssetLoaders(*assets_);
 }
 
 World::~World() {
