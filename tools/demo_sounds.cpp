@@ -111,8 +111,11 @@ double Ring(double t, double start, const double* hz, int count, double tau, dou
     Noise rng(seed);
     double v = 0;
     for (int k = 0; k < count; ++k) {
+        // One draw per statement: the order of evaluation of arguments is up to the compiler.
         const double a = rng.Range(0.4, 1.0) / (1 + k * 0.4);
-        v += Partial(t, start, hz[k], tau * rng.Range(0.6, 1.2), a * gain, rng.Range(0, kTwoPi));
+        const double decay = tau * rng.Range(0.6, 1.2);
+        const double phase = rng.Range(0, kTwoPi);
+        v += Partial(t, start, hz[k], decay, a * gain, phase);
     }
     return v;
 }
