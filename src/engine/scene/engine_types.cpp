@@ -1,4 +1,5 @@
 #include "engine/animation/register_animation_types.hpp"
+#include "engine/audio/audio_types.hpp"
 #include "engine/camera/camera_types.hpp"
 #include "engine/render/mesh_types.hpp"
 #include "engine/rigging/rigging_types.hpp"
@@ -16,6 +17,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterRenderTypes(registry);
     RegisterRiggingTypes(registry);
     RegisterCameraTypes(registry);
+    RegisterAudioTypes(registry);
     RegisterAdsTypes(registry);
 }
 

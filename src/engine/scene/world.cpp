@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/audio/audio_types.hpp"
 #include "engine/input/input.hpp"
 #include "engine/jobs/allocator.hpp"
 #include "engine/jobs/job_system.hpp"
@@ -39,6 +40,7 @@ World::World(WorldSettings settings)
           log_)),
       quality_(std::make_unique<QualityLevels>(config_.qualityLevels, config_.defaultQualityLevel)) {
     RegisterEngineTypes(*types_);
+    RegisterAudioAssetLoaders(*assets_);
 }
 
 World::~World() {
