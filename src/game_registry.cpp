@@ -4,6 +4,7 @@
 #include "bike/rivlo_bike_controller.hpp"
 #include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "game/camera_freeflight.hpp"
 #include "game/car_selector.hpp"
 #include "game/car_spawner.hpp"
 #include "game/level_manager.hpp"
@@ -24,6 +25,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<OtoSoundtrackSC>();
     registry.Register<SoundtrackManager>();
     registry.Register<Kazasesi>();
+    registry.Register<CameraFreeflight>();
     registry.Register<RivloBikeController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();
