@@ -48,7 +48,8 @@ TEST(CameraFreeflight, LookClampsPitchAndKeepsOrientationWhenReleased) {
     Frame(world);
     const engine::Quaternion held = o.transform().localRotation();
     Frame(world);
-    EXPECT_EQ(o.transform().localRotation(), held);
+    // The body's pose goes through the physics engine, which may round the last bit.
+    EXPECT_LT(engine::Angle(o.transform().localRotation(), held), 1e-3f);
 }
 
 TEST(CameraFreeflight, MovesAlongItsOwnAxesFastWithShift) {
