@@ -64,20 +64,18 @@ Quaternion VirtualCamera::BindingRotation(const Transform& target, float dt, boo
     return Quaternion::Identity();
 }
 
-void VirtualCamera::Chase(Spring3& spring, Vector3 goal, const Transform* target, const Transform*& lastTarget,
-                          Vector3 targetPos, Vector3& lastTargetPos, float damping, float dt, bool snap) {
+void VirtualCamera::Chase(Spring3& spring, Vector3 goalBefore, Vector3 goal, bool sameTarget, float damping, float dt,
+                          bool snap) {
     if (snap) {
         spring.Reset(goal);
-    } else {
-        Vector3 travel = target == lastTarget ? targetPos - lastTargetPos : Vector3{};
-        if (travel.Length() > warpDistance) {
-            spring.value += travel;
-            travel = {};
-        }
-        spring.Step(goal - travel, goal, damping, dt, true);
+        return;
     }
-    lastTarget = target;
-    lastTargetPos = targetPos;
+    if (!sameTarget) goalBefore = goal;
+    if (Distance(goalBefore, goal) > warpDistance) {
+        spring.value += goal - goalBefore;
+        goalBefore = goal;
+    }
+    spring.Step(goalBefore, goal, damping, dt, true);
 }
 
 void VirtualCamera::UpdateState(float dt) {
@@ -96,12 +94,19 @@ void VirtualCamera::UpdateState(float dt) {
         binding = BindingRotation(*f, dt, snap);
         bound = bindingMode != FollowBinding::WorldSpace;
         Vector3 at = f->position();
-        Chase(position_, at + binding * followOffset, f, lastFollow_, at, lastFollowPosition_, positionDamping, dt, snap);
+        // Last frame's goal with this frame's offset: an edited offset is eased to, not rushed.
+        Vector3 before = lastFollowPosition_ + lastBinding_ * followOffset;
+        Chase(position_, before, at + binding * followOffset, f == lastFollow_, positionDamping, dt, snap);
+        lastFollow_ = f;
+        lastFollowPosition_ = at;
+        lastBinding_ = binding;
         pos = position_.value;
     }
     if (Transform* l = LookAt()) {
         Vector3 at = l->position();
-        Chase(aim_, at + lookAtOffset, l, lastLookAt_, at, lastLookAtPosition_, lookAtDamping, dt, snap);
+        Chase(aim_, lastLookAtPosition_ + lookAtOffset, at + lookAtOffset, l == lastLookAt_, lookAtDamping, dt, snap);
+        lastLookAt_ = l;
+        lastLookAtPosition_ = at;
         Vector3 dir = aim_.value - pos;
         if (dir.SqrLength() > 1e-8f) rot = Quaternion::LookRotation(dir, Vector3::Up());
     } else if (bound) {

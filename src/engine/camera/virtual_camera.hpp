@@ -3,7 +3,7 @@
 // view while this camera is live. Each frame it computes a CameraState:
 //   follow   the position: the follow target plus followOffset, the offset turned by the target's
 //            yaw (bindingMode), approached by a critically damped spring (positionDamping). The
-//            spring moves with the target's own travel, so a target at a steady speed is not
+//            spring moves with the goal's own travel, so a target at a steady speed is not
 //            trailed; bumps, braking, a new offset or a new target are smoothed. The yaw the
 //            offset turns with follows the target's yaw with its own damping (yawDamping).
 //            A target that moves more than warpDistance in one frame has been teleported: the
@@ -91,10 +91,9 @@ public:
 private:
     friend class CameraSystem;
     Quaternion BindingRotation(const Transform& target, float dt, bool snap);
-    // Steps a spring towards `goal` for a target now at `targetPos`; the spring moves with the
-    // target's travel since the last frame (none for a new target, all of it for a teleport).
-    void Chase(Spring3& spring, Vector3 goal, const Transform* target, const Transform*& lastTarget,
-               Vector3 targetPos, Vector3& lastTargetPos, float damping, float dt, bool snap);
+    // Steps a spring from `goalBefore` (where the goal was last frame, by this frame's
+    // settings) to `goal`. A new target gives no head start; a teleport moves the spring along.
+    void Chase(Spring3& spring, Vector3 goalBefore, Vector3 goal, bool sameTarget, float damping, float dt, bool snap);
 
     TargetWatch followWatch_, lookAtWatch_;
     CameraState state_;
@@ -106,6 +105,7 @@ private:
     const Transform* lastFollow_ = nullptr;  // compared only, never read
     const Transform* lastLookAt_ = nullptr;
     Vector3 lastFollowPosition_, lastLookAtPosition_;
+    Quaternion lastBinding_;
     Spring1 yaw_;                     // degrees, unwound (no wrap at 360)
     float yawGoal_ = 0;
     Quaternion targetRotation_;       // smoothed rotation for FollowBinding::Target
