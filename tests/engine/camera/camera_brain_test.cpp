@@ -112,3 +112,33 @@ TEST(CameraBrain, ADestroyedTargetLeavesTheCameraWhereItWas) {
 
 }  // namespace
 }  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST(CameraBrain, ALiveCameraDestroyedMidBlendHandsOverWithoutAJump) {
+    CameraScene s("destroyed-camera");
+    s.brain.blendTime = 1;
+    s.brain.blendStyle = CameraBlendStyle::Linear;
+    VirtualCamera& a = s.Virtual("A", 10, {0, 0, 0});
+    VirtualCamera& b = s.Virtual("B", 20, {10, 0, 0});
+    VirtualCamera& c = s.Virtual("C", 5, {0, 0, 10});
+    b.SetEnabled(false);
+    s.world.Tick(0.1f);
+    b.SetEnabled(true);
+    s.world.Tick(0.1f);  // blending from A to B
+    ASSERT_TRUE(s.brain.isBlending());
+    s.world.Destroy(a.sceneObject());
+    s.world.Tick(0.1f);
+    s.world.Destroy(b.sceneObject());
+    s.world.Tick(0.1f);  // B goes at the end of this frame
+    const Vector3 before = s.view();
+    s.world.Tick(0.1f);
+    EXPECT_EQ(s.brain.activeCamera(), &c);
+    EXPECT_LT(Distance(before, s.view()), 2.0f) << "blends on from where the view was";
+    for (int i = 0; i < 12; ++i) s.world.Tick(0.1f);
+    ExpectNear(s.view(), {0, 0, 10}, 1e-5f);
+}
+
+}  // namespace
+}  // namespace engine::testing
