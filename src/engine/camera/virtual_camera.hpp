@@ -66,8 +66,16 @@ public:
     // The targets, or null when unset or destroyed.
     Transform* Follow() { return followWatch_.Resolve(follow); }
     Transform* LookAt() { return lookAtWatch_.Resolve(lookAt); }
-    void SetFollow(Transform* target) { follow = target; }
-    void SetLookAt(Transform* target) { lookAt = target; }
+    // Setting a target through these takes hold of its life at once, so that it reads as none
+    // even if it is destroyed before the camera next runs.
+    void SetFollow(Transform* target) {
+        follow = target;
+        Follow();
+    }
+    void SetLookAt(Transform* target) {
+        lookAt = target;
+        LookAt();
+    }
     // The noise stage on this camera's object, or null.
     CameraNoise* noise() const;
 
