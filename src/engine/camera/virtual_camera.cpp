@@ -40,8 +40,9 @@ Quaternion VirtualCamera::BindingRotation(const Transform& target, float dt, boo
             return Quaternion::Identity();
         case FollowBinding::TargetYaw: {
             Vector3 f = target.forward();
-            // A target pointing straight up or down has no yaw: keep the last one.
-            float measured = std::hypot(f.x, f.z) > 1e-4f ? std::atan2(f.x, f.z) * mathf::kRad2Deg : yawGoal_;
+            // A target pitched more than 60 degrees (a tumbling body, one lying on its back) has no
+            // yaw worth following: keep the last one rather than swing the camera around.
+            float measured = std::hypot(f.x, f.z) > 0.5f ? std::atan2(f.x, f.z) * mathf::kRad2Deg : yawGoal_;
             if (snap) {
                 yawGoal_ = measured;
                 yaw_.Reset(measured);
@@ -66,6 +67,7 @@ Quaternion VirtualCamera::BindingRotation(const Transform& target, float dt, boo
 
 void VirtualCamera::Chase(Spring3& spring, Vector3 goalBefore, Vector3 goal, bool sameTarget, float damping, float dt,
                           bool snap) {
+    if (!std::isfinite(goal.x) || !std::isfinite(goal.y) || !std::isfinite(goal.z)) return;  // hold on bad input
     if (snap) {
         spring.Reset(goal);
         return;

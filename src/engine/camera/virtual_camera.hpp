@@ -5,7 +5,8 @@
 //            yaw (bindingMode), approached by a critically damped spring (positionDamping). The
 //            spring moves with the goal's own travel, so a target at a steady speed is not
 //            trailed; bumps, braking, a new offset or a new target are smoothed. The yaw the
-//            offset turns with follows the target's yaw with its own damping (yawDamping).
+//            offset turns with follows the target's yaw with its own damping (yawDamping); a
+//            target pitched beyond 60 degrees keeps the last yaw.
 //            A target that moves more than warpDistance in one frame has been teleported: the
 //            camera moves along with it at once.
 //   look-at  the rotation: looking at the look-at target (plus lookAtOffset, world axes)

@@ -37,7 +37,14 @@ TEST(CameraSceneFile, LoadsARigAndShowsItsCameras) {
     world.Tick(1.0f / 60);
     Transform& main = world.Find("Main")->transform();
     ExpectNear(main.position(), {-6, 2, 10}, 1e-4f, "behind the bike, which faces +x");
-    EXPECT_EQ(world.Find("Main")->GetComponent<Camera>()->fieldOfView, 70);
+    Camera* camera = world.Find("Main")->GetComponent<Camera>();
+    EXPECT_EQ(camera->fieldOfView, 70);
+    Matrix4x4 view = camera->worldToCameraMatrix();
+    ExpectNear(view.MultiplyPoint3x4(main.position()), {0, 0, 0}, 1e-5f, "the eye at the view origin");
+    Vector3 aim = view.MultiplyPoint3x4({0, 1, 10});
+    EXPECT_NEAR(aim.x, 0, 1e-4f);
+    EXPECT_NEAR(aim.y, 0, 1e-4f);
+    EXPECT_GT(aim.z, 5) << "the look-at point straight ahead";
 
     chase->sceneObject().SetActive(false);
     world.Tick(1.0f / 60);

@@ -106,5 +106,18 @@ TEST(CameraFollow, ATeleportedTargetTakesTheCameraAlongAndANewTargetIsPannedTo) 
     ExpectNear(s.view(), hips.position() + Vector3{0, 2, -6}, 1e-3f);
 }
 
+TEST(CameraFollow, ATumblingTargetDoesNotSwingTheCameraAround) {
+    Chase s("tumble");
+    s.bike.SetRotation(Quaternion::Euler(0, 90, 0));
+    s.world.Tick(1.0f / 60);
+    ExpectNear(s.view(), {-6, 2, 0}, 1e-4f, "behind a target facing +x");
+    for (int i = 0; i < 120; ++i) {
+        // Nose up past 60 degrees while spinning: no yaw to follow.
+        s.bike.SetRotation(Quaternion::Euler(-75, 90 + 9.0f * i, 30));
+        s.world.Tick(1.0f / 60);
+    }
+    ExpectNear(s.view(), {-6, 2, 0}, 1e-3f);
+}
+
 }  // namespace
 }  // namespace engine::testing
