@@ -15,6 +15,10 @@ std::span<const EnumEntry> EnumEntries(FollowBinding*) {
     return entries;
 }
 
+namespace {
+bool Finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+}  // namespace
+
 CameraNoise* VirtualCamera::noise() const { return GetComponent<CameraNoise>(); }
 
 void VirtualCamera::OnCreate() {
@@ -67,7 +71,6 @@ Quaternion VirtualCamera::BindingRotation(const Transform& target, float dt, boo
 
 void VirtualCamera::Chase(Spring3& spring, Vector3 goalBefore, Vector3 goal, bool sameTarget, float damping, float dt,
                           bool snap) {
-    if (!std::isfinite(goal.x) || !std::isfinite(goal.y) || !std::isfinite(goal.z)) return;  // hold on bad input
     if (snap) {
         spring.Reset(goal);
         return;
@@ -92,7 +95,12 @@ void VirtualCamera::UpdateState(float dt) {
     Quaternion rot = self.rotation();
     bool bound = false;
     Quaternion binding;
-    if (Transform* f = Follow()) {
+    // A target at a non-finite position (a broken simulation) is ignored: the camera holds.
+    Transform* f = Follow();
+    if (f && !Finite(f->position())) f = nullptr;
+    Transform* l = LookAt();
+    if (l && !Finite(l->position())) l = nullptr;
+    if (f) {
         binding = BindingRotation(*f, dt, snap);
         bound = bindingMode != FollowBinding::WorldSpace;
         Vector3 at = f->position();
@@ -104,7 +112,7 @@ void VirtualCamera::UpdateState(float dt) {
         lastBinding_ = binding;
         pos = position_.value;
     }
-    if (Transform* l = LookAt()) {
+    if (l) {
         Vector3 at = l->position();
         Chase(aim_, lastLookAtPosition_ + lookAtOffset, at + lookAtOffset, l == lastLookAt_, lookAtDamping, dt, snap);
         lastLookAt_ = l;

@@ -106,6 +106,18 @@ TEST(CameraFollow, ATeleportedTargetTakesTheCameraAlongAndANewTargetIsPannedTo) 
     ExpectNear(s.view(), hips.position() + Vector3{0, 2, -6}, 1e-3f);
 }
 
+TEST(CameraFollow, ATargetAtABrokenPositionIsIgnoredUntilItRecovers) {
+    Chase s("nan");
+    s.world.Tick(1.0f / 60);
+    const Vector3 held = s.view();
+    s.bike.SetPosition({std::nanf(""), 0, 0});
+    for (int i = 0; i < 3; ++i) s.world.Tick(1.0f / 60);
+    ExpectNear(s.view(), held, 0, "the camera holds");
+    s.bike.SetPosition({0, 0, 1});
+    for (int i = 0; i < 240; ++i) s.world.Tick(1.0f / 60);
+    ExpectNear(s.view(), {0, 2, -5}, 1e-3f, "and follows again, with finite numbers");
+}
+
 TEST(CameraFollow, ATumblingTargetDoesNotSwingTheCameraAround) {
     Chase s("tumble");
     s.bike.SetRotation(Quaternion::Euler(0, 90, 0));
