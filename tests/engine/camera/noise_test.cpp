@@ -74,6 +74,10 @@ TEST(CameraNoise, GainZeroGivesAStillViewAndTheShakeIsTheSameEveryRun) {
         if (i == 29) ExpectNear(half.view() - Vector3{0, 2, -6}, (ref.view() - Vector3{0, 2, -6}) * 0.5f, 1e-5f);
     }
     ExpectNear(fast.view(), ref.view(), 1e-4f, "twice the frequency: one second of noise in half a second");
+
+    Shaky slow("noise-30fps");
+    for (int i = 0; i < 30; ++i) slow.world.Tick(1.0f / 30);
+    ExpectNear(slow.view(), ref.view(), 1e-4f, "the noise runs on time, not on frames");
 }
 
 }  // namespace

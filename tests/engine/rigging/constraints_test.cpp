@@ -91,6 +91,21 @@ TEST(MultiAim, PointsTheAimAxisAtTheTarget) {
     }
 }
 
+TEST(MultiAim, WeightedSourcesShareTheAim) {
+    RigScene s("aim-shared");
+    Transform& head = s.Object("Head", {0, 1.6f, 0});
+    Transform& left = s.Object("Left", {-4, 1.6f, 4});
+    Transform& right = s.Object("Right", {4, 1.6f, 4});
+    auto& c = s.Add<MultiAimConstraint>("HeadRig");
+    c.constrainedObject = &head;
+    c.sources = {{&left, 1}, {&right, 1}};
+    s.Tick();
+    ExpectNear(head.forward(), {0, 0, 1}, 1e-5f, "equal shares: straight between them");
+    c.sources[1].weight = 0;
+    s.Tick();
+    ExpectNear(head.forward(), Vector3{-1, 0, 1}.Normalized(), 1e-5f, "all of it to the left one");
+}
+
 TEST(MultiAim, LimitAndWorldUpShapeTheTurn) {
     RigScene s("aim-limit");
     Transform& head = s.Object("Head", {0, 1.6f, 0});
