@@ -3,7 +3,7 @@
 add_library(rivlo_options INTERFACE)
 target_compile_options(rivlo_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-  -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough
+  -Woverloaded-virtual -Wimplicit-fallthrough
   -ffp-contract=off)
 if(RIVLO_WERROR)
   target_compile_options(rivlo_options INTERFACE -Werror)

@@ -1,9 +1,9 @@
 #include "engine/input/input_script.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/text_file.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
@@ -67,11 +67,15 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
             return false;
         };
         if (action == "key") {
-            if (!need(4, "key down|up KEY")) return false;
-            if (w[2] != "down" && w[2] != "up") return fail("key needs down or up");
-            e.action = w[2] == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
-            e.key = KeyCodeFromName(w[3]);
-            if (e.key == KeyCode::None) return fail("unknown key \"" + w[3] + "\"");
+            if (!need(4, "key KEY down|up")) return false;
+            // Both "key W down" and "key down W" read naturally; accept either order.
+            const bool stateFirst = w[2] == "down" || w[2] == "up";
+            const std::string& state = stateFirst ? w[2] : w[3];
+            const std::string& keyName = stateFirst ? w[3] : w[2];
+            if (state != "down" && state != "up") return fail("key needs down or up");
+            e.action = state == "down" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+            e.key = KeyCodeFromName(keyName);
+            if (e.key == KeyCode::None) return fail("unknown key \"" + keyName + "\"");
         } else if (action == "axis") {
             if (!need(4, "axis NAME VALUE|clear")) return false;
             e.name = w[2];
@@ -133,14 +137,9 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
 }
 
 bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open file";
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    return Parse(s.str(), file.string(), error);
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    return Parse(text, file.string(), error);
 }
 
 void InputScriptPlayer::Apply(World& world, double frameStartTime) {

@@ -2,8 +2,8 @@
 // Input scripts drive headless rides and tests, and keep recorded rides. One event a line:
 //
 //   # time  action   arguments
-//   0.0     key      down W
-//   1.5     key      up W
+//   0.0     key      W down               (or: key down W)
+//   1.5     key      W up
 //   2.0     axis     Horizontal 0.5        (axis Horizontal clear: back to the keys)
 //   2.2     mouse    down Left             (up Left; move X Y DX DY)
 //   3.0     pointer  down Canvas/Throttle  (pointer up PATH also clicks when it got the down)

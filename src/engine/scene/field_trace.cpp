@@ -93,6 +93,16 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
                                                                  {"eulerAngles", Source::Euler},
                                                                  {"localEulerAngles", Source::LocalEuler},
                                                                  {"rotation", Source::Rotation}};
+        // "rotation.eulerAngles" reads as the Euler angles of the rotation.
+        if (c.members.size() == 2 && c.members[1] == "eulerAngles" &&
+            (c.members[0] == "rotation" || c.members[0] == "localRotation")) {
+            c.members = {c.members[0] == "rotation" ? "eulerAngles" : "localEulerAngles"};
+        }
+        if (c.members.size() == 1 && c.members[0] == "localRotation") {
+            c.source = Source::LocalRotation;
+            c.type = &FieldTypeOf<Quaternion>();
+            return true;
+        }
         if (c.members.size() == 1)
             for (auto& [name, src] : sources)
                 if (c.members[0] == name) {
@@ -100,7 +110,7 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
                     c.type = src == Source::Rotation ? &FieldTypeOf<Quaternion>() : &FieldTypeOf<Vector3>();
                     return true;
                 }
-        error = "trace column \"" + c.spec + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation";
+        error = "trace column \"" + c.spec + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation";
         return false;
     }
     Component* comp = o->FindComponent(c.component);
@@ -167,6 +177,7 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
     case Source::Euler: { Vector3 v = t.eulerAngles(); vec(&v.x, 3); return true; }
     case Source::LocalEuler: { Vector3 v = t.localEulerAngles(); vec(&v.x, 3); return true; }
     case Source::Rotation: { Quaternion q = t.rotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
+    case Source::LocalRotation: { Quaternion q = t.localRotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
     case Source::Field: break;
     }
     Component* comp = o->FindComponent(c.component);

@@ -1,7 +1,8 @@
 #pragma once
 // A per-frame CSV of chosen values, for tools and tests that compare rides. A column is named
 //   ObjectPath:Component.field.member     e.g. Bike:RivloBikeController.settings.maxSpeed
-//   ObjectPath:Transform.position         (also localPosition, eulerAngles, localEulerAngles, rotation)
+//   ObjectPath:Transform.position         (also localPosition, rotation, localRotation,
+//                                          rotation.eulerAngles, localRotation.eulerAngles)
 // Vectors, rotations and colours expand to .x/.y/.z(/.w) or .r/.g/.b/.a columns. Numbers are
 // written in their shortest exact form, so two identical rides give identical bytes.
 #include <ostream>
@@ -27,7 +28,7 @@ public:
     void WriteRow(World& world, std::ostream& out, long frame, double time);
 
 private:
-    enum class Source { Field, Position, LocalPosition, Euler, LocalEuler, Rotation };
+    enum class Source { Field, Position, LocalPosition, Euler, LocalEuler, Rotation, LocalRotation };
     struct Column {
         std::string spec, objectPath, component;
         std::vector<std::string> members;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/mathf.hpp"
+#include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/type_registry.hpp"
@@ -18,15 +19,7 @@ using Json = nlohmann::json;
 namespace {
 
 bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open file";
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    return ReadTextFile(file, text, error);
 }
 
 bool Parse(const std::string& text, const std::string& label, Json& out, std::string& error) {
@@ -46,10 +39,13 @@ public:
     Reader(World& world, std::string label, Template* owner) : world_(world), label_(std::move(label)), owner_(owner) {}
 
     bool ok() const { return error_.empty(); }
+    // Every problem found, one a line; reading goes on past a bad value, component or object
+    // so that a file's problems can be fixed in one go.
     const std::string& error() const { return error_; }
 
     bool Fail(const std::string& where, const std::string& what) {
-        if (error_.empty()) error_ = label_ + ": " + (where.empty() ? "/" : where) + ": " + what;
+        if (!error_.empty()) error_ += '\n';
+        error_ += label_ + ": " + (where.empty() ? "/" : where) + ": " + what;
         return false;
     }
 
@@ -78,28 +74,28 @@ public:
 
     // Everything of an object but its creation: header, components, children, overrides.
     bool FillObject(const Json& j, const std::string& at, SceneObject& o) {
-        if (!ReadObjectHeader(j, at, o)) return false;
+        bool good = ReadObjectHeader(j, at, o);
 
         static const std::string_view known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
                                             "components", "children", "template", "overrides"};
         for (const auto& item : j.items())
             if (std::find(std::begin(known), std::end(known), std::string_view(item.key())) == std::end(known))
-                return Fail(at + "/" + item.key(), "unknown key");
+                good = Fail(at + "/" + item.key(), "unknown key");
 
         if (j.contains("components")) {
             const Json& cs = j["components"];
             if (!cs.is_array()) return Fail(at + "/components", "must be an array");
             for (std::size_t i = 0; i < cs.size(); ++i)
-                if (!BuildComponent(cs[i], at + "/components/" + std::to_string(i), o)) return false;
+                good &= BuildComponent(cs[i], at + "/components/" + std::to_string(i), o);
         }
         if (j.contains("children")) {
             const Json& ch = j["children"];
             if (!ch.is_array()) return Fail(at + "/children", "must be an array");
             for (std::size_t i = 0; i < ch.size(); ++i)
-                if (!BuildObject(ch[i], at + "/children/" + std::to_string(i), &o)) return false;
+                good &= BuildObject(ch[i], at + "/children/" + std::to_string(i), &o) != nullptr;
         }
-        if (j.contains("overrides") && !QueueOverrides(j["overrides"], at + "/overrides", o)) return false;
-        return true;
+        if (j.contains("overrides")) good &= QueueOverrides(j["overrides"], at + "/overrides", o);
+        return good;
     }
 
     // A template's root object, made by the template itself.
@@ -230,23 +226,27 @@ public:
 
     // Pass two ----------------------------------------------------------------------------
     bool FillFields() {
+        bool good = true;
         for (const Pending& p : pending_) {
             const TypeInfo& type = p.component->type();
             void* self = type.self(p.component);
-            if (!ReadRecordFields(type, *p.fields, p.at, self, p.object)) return false;
+            good &= ReadRecordFields(type, *p.fields, p.at, self, p.object);
         }
-        return true;
+        return good;
     }
 
     bool ReadRecordFields(const TypeInfo& type, const Json& fields, const std::string& at, void* self,
                           SceneObject* context) {
         if (!fields.is_object()) return Fail(at, type.name + " must be a JSON object of fields");
+        bool good = true;
         for (auto& [k, v] : fields.items()) {
             const FieldInfo* f = type.FindField(k);
-            if (!f || !f->serialized) return Fail(at + "/" + k, type.name + " has no field \"" + k + "\"");
-            if (!ReadValue(*f->type, v, at + "/" + k, f->access(self), context)) return false;
+            if (!f || !f->serialized)
+                good = Fail(at + "/" + k, type.name + " has no field \"" + k + "\"");
+            else
+                good &= ReadValue(*f->type, v, at + "/" + k, f->access(self), context);
         }
-        return true;
+        return good;
     }
 
     bool ReadVector(const Json& j, const std::string& at, float* out, int n) {
@@ -664,11 +664,11 @@ bool ReadSceneText(World& world, const std::string& text, const std::string& fil
     if (j.contains("objects")) {
         const Json& objs = j["objects"];
         if (!objs.is_array()) return r.Fail("/objects", "must be an array"), fail();
-        for (std::size_t i = 0; i < objs.size(); ++i)
-            if (!r.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr)) return fail();
+        for (std::size_t i = 0; i < objs.size(); ++i) r.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr);
     }
     r.ForgetParented();
-    if (!r.FillFields()) return fail();
+    r.FillFields();
+    if (!r.ok()) return fail();
     out.roots = r.created();
     return true;
 }
@@ -702,7 +702,9 @@ std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::
     auto tpl = std::make_shared<Template>(world, name);
     tpl->source = file;
     Reader r(world, file.string(), tpl.get());
-    if (!r.BuildRootInto(tpl->root(), root, "/root") || !r.FillFields()) {
+    r.BuildRootInto(tpl->root(), root, "/root");
+    r.FillFields();
+    if (!r.ok()) {
         error = r.error();
         return nullptr;
     }

@@ -5,6 +5,8 @@
 
 #include "engine/audio/audio_types.hpp"
 #include "engine/input/input.hpp"
+#include "engine/jobs/allocator.hpp"
+#include "engine/jobs/job_system.hpp"
 #include "engine/input/pointer_delivery.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -27,6 +29,8 @@ World::World(WorldSettings settings)
     : config_(std::move(settings)),
       random_(config_.randomSeed),
       time_(config_.time),
+      allocations_(std::make_unique<AllocationTracker>()),
+      jobs_(std::make_unique<JobSystem>(config_.workerThreads)),
       input_(std::make_unique<Input>()),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<Assets>(*this, config_.assetRoot)),
@@ -44,6 +48,7 @@ World::~World() {
     std::vector<SceneObject*> roots = roots_;
     for (SceneObject* r : roots) DestroyNow(*r);
     routines_.StopAll();
+    jobs_->CompleteAll();
     systems_.clear();
     assets_.reset();
     objects_.clear();

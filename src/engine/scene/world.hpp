@@ -32,6 +32,8 @@ class SceneManager;
 class StoredSettings;
 class QualityLevels;
 class Template;
+class JobSystem;
+class AllocationTracker;
 
 struct WorldSettings {
     TimeSettings time;
@@ -87,6 +89,8 @@ public:
     Time& time() { return time_; }
     Input& input() { return *input_; }
     RoutineScheduler& routines() { return routines_; }
+    JobSystem& jobs() { return *jobs_; }
+    AllocationTracker& allocations() { return *allocations_; }
     TypeRegistry& types() { return *types_; }
     Assets& assets() { return *assets_; }
     SceneManager& scenes() { return *scenes_; }
@@ -137,6 +141,8 @@ private:
     Random random_;
     Time time_;
     RoutineScheduler routines_;
+    std::unique_ptr<AllocationTracker> allocations_;
+    std::unique_ptr<JobSystem> jobs_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<TypeRegistry> types_;
     std::unique_ptr<Assets> assets_;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/core/mathf.hpp"
+#include "engine/jobs/job_system.hpp"
 #include "engine/scene/field_trace.hpp"
 #include "scene_fixture.hpp"
 
@@ -25,12 +26,34 @@ struct Orbiter : Component {
     }
 };
 
-std::string Ride(int frames) {
-    World world(TestWorldSettings("trace"));
+// Work split over the world's worker threads: a swarm whose centre is traced.
+struct Swarm : Component {
+    static constexpr const char* kTypeName = "Swarm";
+    std::vector<Vector3> points = std::vector<Vector3>(4096);
+    Vector3 centre;
+    void OnFrame() override {
+        const float t = static_cast<float>(time().time());
+        world().jobs().ScheduleParallelFor(static_cast<int>(points.size()), 64, [this, t](int i) {
+            float a = 0.001f * static_cast<float>(i) + t;
+            points[static_cast<std::size_t>(i)] = {std::sin(a) * 3.0f, std::cos(a * 1.3f), std::sin(a * 0.7f) / 3.0f};
+        }).Complete();
+        centre = {};
+        for (const Vector3& p : points) centre = centre + p;  // in index order: no dependence on threads
+        centre = centre * (1.0f / static_cast<float>(points.size()));
+    }
+    static void Reflect(Reflector<Swarm>& r) { r.State("centre", &Swarm::centre); }
+};
+
+std::string Ride(int frames, int threads = 0) {
+    WorldSettings settings = TestWorldSettings("trace");
+    settings.workerThreads = threads;
+    World world(settings);
     world.CreateObject("Moon").AddComponent<Orbiter>();
+    world.CreateObject("Bees").AddComponent<Swarm>();
     FieldTrace trace;
     std::string error;
-    EXPECT_TRUE(trace.AddColumns("Moon:Orbiter.angle,Moon:Transform.position,Moon:Orbiter.limits.high", error)) << error;
+    EXPECT_TRUE(trace.AddColumns("Moon:Orbiter.angle,Moon:Transform.position,Moon:Orbiter.limits.high,Bees:Swarm.centre", error))
+        << error;
     std::ostringstream out;
     for (int f = 0; f < frames; ++f) {
         world.Tick(1.0f / 60);
@@ -51,9 +74,16 @@ TEST(FieldTrace, TwoRunsGiveTheSameBytes) {
     std::getline(lines, header);
     EXPECT_EQ(header,
               "frame,time,Moon:Orbiter.angle,Moon:Transform.position.x,Moon:Transform.position.y,"
-              "Moon:Transform.position.z,Moon:Orbiter.limits.high");
+              "Moon:Transform.position.z,Moon:Orbiter.limits.high,Bees:Swarm.centre.x,Bees:Swarm.centre.y,"
+              "Bees:Swarm.centre.z");
     std::getline(lines, first);
     EXPECT_EQ(first.substr(0, 7), "0,0.016") << first;
+}
+
+TEST(FieldTrace, TheNumberOfWorkerThreadsChangesNoByte) {
+    const std::string one = Ride(60, 1);
+    EXPECT_EQ(Ride(60, 2), one);
+    EXPECT_EQ(Ride(60, 8), one);
 }
 
 TEST(FieldTrace, UnknownColumnsAreNamed) {

@@ -111,5 +111,20 @@ TEST(SceneFile, MalformedFilesNameTheLocationAndLeaveNothingBehind) {
     }
 }
 
+TEST(SceneFile, EveryProblemOfAFileIsListed) {
+    World world(TestWorldSettings("scene-all-problems"));
+    RegisterTestTypes(world);
+    SceneFileContent content;
+    std::string error;
+    EXPECT_FALSE(ReadSceneText(world, R"({"objects": [
+        {"name": "A", "components": [{"type": "Gadget", "fields": {"speed": "fast", "armed": 3}}]},
+        {"name": "B", "components": [{"type": "Nope"}]}]})",
+                               "two.json", content, error));
+    EXPECT_NE(error.find("two.json: /objects/0/components/0/fields/speed: must be a number"), std::string::npos) << error;
+    EXPECT_NE(error.find("two.json: /objects/0/components/0/fields/armed: must be true or false"), std::string::npos) << error;
+    EXPECT_NE(error.find("two.json: /objects/1/components/0/type: unknown component type"), std::string::npos) << error;
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -1,0 +1,14 @@
+#include "engine/animation/register_animation_types.hpp"
+
+#include "engine/animation/animator.hpp"
+#include "engine/animation/particle_system.hpp"
+#include "engine/scene/type_registry.hpp"
+
+namespace engine {
+
+void RegisterAnimationTypes(TypeRegistry& registry) {
+    registry.Register<Animator>();
+    registry.Register<ParticleSystem>();
+}
+
+}  // namespace engine

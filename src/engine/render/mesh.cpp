@@ -1,0 +1,85 @@
+#include "engine/render/mesh.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+void Mesh::SetVertices(std::span<const Vector3> v) {
+    Assign(vertices_, v);
+    const int n = vertexCount();
+    if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; }))
+        triangles_.clear();
+}
+
+void Mesh::SetNormals(std::span<const Vector3> v) {
+    Assign(normals_, v);
+}
+void Mesh::SetTangents(std::span<const Vector4> v) {
+    Assign(tangents_, v);
+}
+void Mesh::SetColors(std::span<const Color32> v) {
+    Assign(colors32_, v);
+}
+void Mesh::SetUVs(std::span<const Vector2> v) {
+    Assign(uv_, v);
+}
+
+bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = "mesh " + (name.empty() ? std::string("(unnamed)") : name) + ": " + why;
+        return false;
+    };
+    if (indices.size() % 3 != 0)
+        return fail(std::to_string(indices.size()) + " triangle indices is not a multiple of 3");
+    const int n = vertexCount();
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || indices[i] >= n)
+            return fail("triangle index " + std::to_string(indices[i]) + " at " +
+                        std::to_string(i) + " is outside the " + std::to_string(n) + " vertices");
+    Assign(triangles_, indices);
+    return true;
+}
+
+void Mesh::Clear() {
+    vertices_.clear();
+    normals_.clear();
+    tangents_.clear();
+    colors32_.clear();
+    uv_.clear();
+    triangles_.clear();
+    ++changeCount_;
+}
+
+void Mesh::SetBounds(const Bounds& b) {
+    bounds_ = b;
+    ++changeCount_;
+}
+
+void Mesh::RecalculateBounds() {
+    if (vertices_.empty()) {
+        SetBounds(Bounds());
+        return;
+    }
+    Vector3 lo = vertices_[0], hi = vertices_[0];
+    for (const Vector3& v : vertices_) {
+        lo = Min(lo, v);
+        hi = Max(hi, v);
+    }
+    SetBounds(Bounds::FromMinMax(lo, hi));
+}
+
+void Mesh::RecalculateNormals() {
+    normals_.assign(vertices_.size(), Vector3::Zero());
+    for (std::size_t t = 0; t + 2 < triangles_.size(); t += 3) {
+        const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];
+        // Left-handed frame with clockwise front faces: (b - a) x (c - a) points outwards.
+        const Vector3 n = Cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
+        normals_[a] += n;
+        normals_[b] += n;
+        normals_[c] += n;
+    }
+    for (Vector3& n : normals_) n = n.Normalized();
+    ++changeCount_;
+}
+
+}  // namespace engine

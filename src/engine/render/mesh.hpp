@@ -1,0 +1,81 @@
+#pragma once
+// Geometry a renderer draws: per-vertex arrays and triangles as index triples. The setters
+// copy into arrays that keep their storage, so refilling a mesh of the same size every frame
+// allocates nothing. An attribute array (normals, tangents, colours, uv) is used only when it
+// holds exactly one entry per vertex. Bounds are what the setters leave them: call
+// RecalculateBounds or SetBounds; nothing recomputes them behind the caller's back.
+// changeCount() goes up with every write, so a GPU back end knows when to upload again.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/bounds.hpp"
+#include "engine/core/color.hpp"
+#include "engine/core/vector.hpp"
+
+namespace engine {
+
+class Mesh {
+public:
+    static constexpr const char* kTypeName = "Mesh";
+
+    Mesh() = default;
+    explicit Mesh(std::string meshName) : name(std::move(meshName)) {}
+
+    std::string name;
+
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<Vector3>& normals() const { return normals_; }
+    const std::vector<Vector4>& tangents() const { return tangents_; }
+    const std::vector<Color32>& colors32() const { return colors32_; }
+    const std::vector<Vector2>& uv() const { return uv_; }
+    const std::vector<int>& triangles() const { return triangles_; }
+    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+
+    // Replacing the vertices with fewer than the triangles use drops the triangles, so a mesh
+    // never holds an index outside its vertices.
+    void SetVertices(std::span<const Vector3> v);
+    void SetNormals(std::span<const Vector3> v);
+    void SetTangents(std::span<const Vector4> v);
+    void SetColors(std::span<const Color32> v);
+    void SetUVs(std::span<const Vector2> v);
+    // Refused (false, with the reason in `error` if given, the mesh unchanged) unless the count
+    // is a multiple of three and every index names a vertex.
+    bool SetTriangles(std::span<const int> indices, std::string* error = nullptr);
+    // Empties every array; the bounds and the dynamic flag stay.
+    void Clear();
+
+    const Bounds& bounds() const { return bounds_; }
+    void SetBounds(const Bounds& b);
+    // The box around the vertices (empty at the origin for a mesh without vertices).
+    void RecalculateBounds();
+    // Normals from the triangles: each vertex gets the normalised sum of the area-weighted
+    // normals of the triangles that use it (clockwise front faces, as seen from outside).
+    void RecalculateNormals();
+
+    // A hint that the mesh is rewritten often (a GPU back end keeps it in a streaming buffer).
+    void MarkDynamic() { dynamic_ = true; }
+    bool isDynamic() const { return dynamic_; }
+
+    std::uint64_t changeCount() const { return changeCount_; }
+
+private:
+    template <typename T>
+    void Assign(std::vector<T>& dst, std::span<const T> src) {
+        dst.assign(src.begin(), src.end());
+        ++changeCount_;
+    }
+
+    std::vector<Vector3> vertices_;
+    std::vector<Vector3> normals_;
+    std::vector<Vector4> tangents_;
+    std::vector<Color32> colors32_;
+    std::vector<Vector2> uv_;
+    std::vector<int> triangles_;
+    Bounds bounds_;
+    bool dynamic_ = false;
+    std::uint64_t changeCount_ = 0;
+};
+
+}  // namespace engine

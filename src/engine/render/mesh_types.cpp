@@ -1,0 +1,14 @@
+#include "engine/render/mesh_types.hpp"
+
+#include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/scene/type_registry.hpp"
+
+namespace engine {
+
+void RegisterRenderTypes(TypeRegistry& registry) {
+    registry.Register<MeshFilter>();
+    registry.Register<MeshRenderer>();
+}
+
+}  // namespace engine

@@ -1,0 +1,9 @@
+#pragma once
+namespace engine {
+
+class TypeRegistry;
+
+// MeshFilter and MeshRenderer.
+void RegisterRenderTypes(TypeRegistry& registry);
+
+}  // namespace engine
