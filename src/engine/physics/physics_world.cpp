@@ -931,6 +931,17 @@ struct PhysicsWorld::Impl {
         btVector3 normal{0, 1, 0};
         float distance = 0;
 
+        // Skips whole objects whose colliders are all on layers outside the mask.
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kStaticObject)
+                return mask.Contains(static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
+            if (o->getUserIndex() != kBodyObject) return false;
+            for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->colliders)
+                if (mask.Contains(c->collider->layer())) return true;
+            return false;
+        }
+
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             Collider* c = Resolve(r);
             if (!c || c->isTrigger || !mask.Contains(c->layer())) return m_closestHitFraction;
