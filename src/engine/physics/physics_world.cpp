@@ -746,27 +746,47 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void BuildJoint(JointRecord& j, BodyRecord& own, BodyRecord* connected) {
-        Joint& joint = *j.joint;
-        const Transform& t = own.rb->transform();
-        Quaternion rot = own.rb->rotation_;
-        Vector3 anchor = own.rb->position_ + rot * Scale(joint.anchor, t.lossyScale());
-        btRigidBody& ownBody = *own.body;
-        btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
-        btTransform otherFrame = connected ? other.getWorldTransform() : btTransform::getIdentity();
+    static btTransform ObjectPose(const Rigidbody& rb) { return btTransform(ToBt(rb.rotation_), ToBt(rb.position_)); }
+    static btTransform CenterOfMassLocal(const Rigidbody& rb) {
+        return btTransform(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
+    }
 
+    // The joint frame in the own object's frame: x the twist axis, y the swing axis, z the second
+    // swing axis (the object's axes for a fixed joint).
+    static btTransform JointFrameLocal(const Joint& joint, const Rigidbody& rb) {
         btMatrix3x3 basis = btMatrix3x3::getIdentity();
-        if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
-            // Joint frame: x the twist axis, y the swing axis, z the second swing axis.
-            Vector3 x = (rot * cj->axis).Normalized();
-            if (x.SqrLength() == 0) x = rot * Vector3::Right();
-            Vector3 y = rot * cj->swingAxis;
-            y = (y - x * Dot(y, x)).Normalized();
+        if (auto* cj = dynamic_cast<const CharacterJoint*>(&joint)) {
+            Vector3 x = cj->axis.Normalized();
+            if (x.SqrLength() == 0) x = Vector3::Right();
+            Vector3 y = cj->swingAxis - x * Dot(cj->swingAxis, x);
+            y = y.Normalized();
             if (y.SqrLength() == 0) y = Cross(Vector3::Forward(), x).Normalized();
             if (y.SqrLength() == 0) y = Cross(Vector3::Up(), x).Normalized();
             Vector3 z = Cross(x, y);
             basis = btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-            btTransform world(basis, ToBt(anchor));
+        }
+        return btTransform(basis, ToBt(Scale(joint.anchor, rb.transform().lossyScale())));
+    }
+
+    void BuildJoint(JointRecord& j, BodyRecord& own, BodyRecord* connected) {
+        Joint& joint = *j.joint;
+        const Rigidbody& ownRb = *own.rb;
+        btTransform local = JointFrameLocal(joint, ownRb);
+        if (!joint.restCaptured_ || joint.restConnected_ != joint.connectedBody) {
+            btTransform otherPose = connected ? ObjectPose(*connected->rb) : btTransform::getIdentity();
+            btTransform rest = otherPose.inverse() * ObjectPose(ownRb) * local;
+            joint.restPosition_ = FromBt(rest.getOrigin());
+            joint.restRotation_ = FromBt(rest.getRotation());
+            joint.restConnected_ = joint.connectedBody;
+            joint.restCaptured_ = true;
+        }
+        btTransform rest(ToBt(joint.restRotation_), ToBt(joint.restPosition_));
+        btRigidBody& ownBody = *own.body;
+        btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
+        btTransform frameOwn = CenterOfMassLocal(ownRb).inverse() * local;
+        btTransform frameOther = connected ? CenterOfMassLocal(*connected->rb).inverse() * rest : rest;
+
+        if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
             constexpr float kRad = 0.0174532925f;
             float low = std::min(cj->lowTwistLimit, cj->highTwistLimit) * kRad;
             float high = std::max(cj->lowTwistLimit, cj->highTwistLimit) * kRad;
@@ -774,9 +794,7 @@ struct PhysicsWorld::Impl {
             float s2 = std::clamp(cj->swing2Limit, 0.0f, 179.0f) * kRad;
             // Angles are the x-y-z Euler angles of the relative rotation; the middle one (the first
             // swing) must stay within ±90°.
-            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, otherFrame.inverse() * world,
-                                                                        ownBody.getWorldTransform().inverse() * world,
-                                                                        RO_XYZ);
+            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, frameOther, frameOwn, RO_XYZ);
             dof->setLinearLowerLimit(btVector3(0, 0, 0));
             dof->setLinearUpperLimit(btVector3(0, 0, 0));
             // Bullet measures the twist the other way round from our rotations.
@@ -784,9 +802,7 @@ struct PhysicsWorld::Impl {
             dof->setAngularUpperLimit(btVector3(-low, s1, s2));
             j.constraint = std::move(dof);
         } else {
-            btTransform world(ToBt(rot), ToBt(anchor));
-            j.constraint = std::make_unique<btFixedConstraint>(other, ownBody, otherFrame.inverse() * world,
-                                                               ownBody.getWorldTransform().inverse() * world);
+            j.constraint = std::make_unique<btFixedConstraint>(other, ownBody, frameOther, frameOwn);
         }
         dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
         j.own = &own;

@@ -94,6 +94,13 @@ TEST(CharacterJoint, HangingLimbSettlesWithinItsSwingLimit) {
     float swing = std::acos(std::clamp(x.x, -1.0f, 1.0f)) * mathf::kRad2Deg;
     EXPECT_NEAR(swing, 50, 3);
     EXPECT_LT(x.y, 0) << "it hangs down";
+
+    // Switched off and on in that bent pose, the joint keeps its original rest pose.
+    limb.child->sceneObject().SetActive(false);
+    limb.child->sceneObject().SetActive(true);
+    s.Steps(150);
+    x = limb.child->rotation() * Vector3::Right();
+    EXPECT_NEAR(std::acos(std::clamp(x.x, -1.0f, 1.0f)) * mathf::kRad2Deg, 50, 3);
 }
 
 TEST(FixedJoint, HoldsTheRestPose) {
