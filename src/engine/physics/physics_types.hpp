@@ -33,6 +33,10 @@ enum class RigidbodyConstraints : std::uint32_t {
 };
 std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*);
 
+// Kept for scene data; the engine always shows the pose of the last step.
+enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
+std::span<const EnumEntry> EnumEntries(RigidbodyInterpolation*);
+
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
     return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
 }

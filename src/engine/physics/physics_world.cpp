@@ -132,6 +132,7 @@ struct BodyRecord {
     // Settings the Bullet body was built with.
     float builtMass = 0;
     bool builtKinematic = false;
+    bool builtAutomaticCenter = true;
     Vector3 builtCenterOfMass;
     btVector3 preStepVelocity{0, 0, 0};
     bool kinematicMoved = false;
@@ -353,16 +354,40 @@ struct PhysicsWorld::Impl {
     // --- bodies ------------------------------------------------------------------------------
 
     static btTransform CenterOfMassFrame(const Rigidbody& rb, Vector3 position, Quaternion rotation) {
-        return btTransform(ToBt(rotation), ToBt(position + rotation * rb.centerOfMass));
+        return btTransform(ToBt(rotation), ToBt(position + rotation * rb.localCenterOfMass()));
+    }
+
+    // The shape frame of a collider in its body's object frame.
+    static btTransform ShapeInBody(const BodyRecord& b, const ColliderRecord& c) {
+        const Rigidbody& rb = *b.rb;
+        if (&c.collider->sceneObject() == &rb.sceneObject()) return c.offset;
+        return PoseOf(rb.transform()).inverse() * PoseOf(c.collider->transform()) * c.offset;
     }
 
     // The shape frame of a collider relative to its body's centre-of-mass frame.
     static btTransform ChildTransform(const BodyRecord& b, const ColliderRecord& c) {
-        const Rigidbody& rb = *b.rb;
-        btTransform comLocal(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
-        if (&c.collider->sceneObject() == &rb.sceneObject()) return comLocal.inverse() * c.offset;
-        btTransform rel = PoseOf(rb.transform()).inverse() * PoseOf(c.collider->transform());
-        return comLocal.inverse() * rel * c.offset;
+        btTransform comLocal(btQuaternion::getIdentity(), ToBt(b.rb->localCenterOfMass()));
+        return comLocal.inverse() * ShapeInBody(b, c);
+    }
+
+    // Volume-weighted centre of the shapes, in the body's object frame.
+    static Vector3 ShapeCentroid(const BodyRecord& b) {
+        btVector3 sum(0, 0, 0);
+        btScalar total = 0;
+        for (const ColliderRecord* c : b.colliders) {
+            if (!c->shape) continue;
+            btTransform t = ShapeInBody(b, *c);
+            btVector3 lo, hi;
+            c->shape->getAabb(t, lo, hi);
+            btScalar v = VolumeOf(*c->shape, t);
+            // Primitives are centred on their frame; other shapes on their bounding box.
+            btVector3 centre = c->shape->isConvex() && c->shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE
+                                   ? t.getOrigin()
+                                   : (lo + hi) * btScalar(0.5);
+            sum += centre * v;
+            total += v;
+        }
+        return total > 0 ? FromBt(sum / total) : Vector3::Zero();
     }
 
     static float VolumeOf(const btCollisionShape& shape, const btTransform& t) {
@@ -431,6 +456,7 @@ struct PhysicsWorld::Impl {
         TakeOutOfWorld(b);
         rb.SyncFromTransform();
 
+        if (rb.automaticCenterOfMass) rb.automaticCenter_ = ShapeCentroid(b);
         auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
         btScalar minExtent = BT_LARGE_FLOAT;
         std::vector<ColliderRecord*> children;
@@ -494,6 +520,7 @@ struct PhysicsWorld::Impl {
         b.dirty = false;
         b.builtMass = rb.mass;
         b.builtKinematic = rb.isKinematic;
+        b.builtAutomaticCenter = rb.automaticCenterOfMass;
         b.builtCenterOfMass = rb.centerOfMass;
     }
 
@@ -586,7 +613,8 @@ struct PhysicsWorld::Impl {
         for (auto& b : bodies) {
             const Rigidbody& rb = *b->rb;
             if (b->inWorld && (rb.mass != b->builtMass || rb.isKinematic != b->builtKinematic ||
-                               !(rb.centerOfMass == b->builtCenterOfMass)))
+                               rb.automaticCenterOfMass != b->builtAutomaticCenter ||
+                               (!rb.automaticCenterOfMass && !(rb.centerOfMass == b->builtCenterOfMass))))
                 b->dirty = true;
             if (b->dirty) RebuildBody(*b);
         }
@@ -716,7 +744,7 @@ struct PhysicsWorld::Impl {
                 const btTransform& t = body.getWorldTransform();
                 Quaternion q = FromBt(t.getRotation()).Normalized();
                 rb.rotation_ = q;
-                rb.position_ = FromBt(t.getOrigin()) - q * rb.centerOfMass;
+                rb.position_ = FromBt(t.getOrigin()) - q * rb.localCenterOfMass();
                 rb.velocity_ = FromBt(body.getLinearVelocity());
                 rb.angularVelocity_ = FromBt(body.getAngularVelocity());
             }
@@ -748,7 +776,7 @@ struct PhysicsWorld::Impl {
 
     static btTransform ObjectPose(const Rigidbody& rb) { return btTransform(ToBt(rb.rotation_), ToBt(rb.position_)); }
     static btTransform CenterOfMassLocal(const Rigidbody& rb) {
-        return btTransform(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
+        return btTransform(btQuaternion::getIdentity(), ToBt(rb.localCenterOfMass()));
     }
 
     // The joint frame in the own object's frame: x the twist axis, y the swing axis, z the second

@@ -13,7 +13,9 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints)
+        .Field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass)
         .Field("centerOfMass", &Rigidbody::centerOfMass)
+        .Field("interpolation", &Rigidbody::interpolation)
         .State("velocity", &Rigidbody::velocity_)
         .State("angularVelocity", &Rigidbody::angularVelocity_);
 }
@@ -50,7 +52,7 @@ Quaternion Rigidbody::rotation() const {
     return record_ == nullptr || transformMovedByScript() ? transform().rotation() : rotation_;
 }
 
-Vector3 Rigidbody::worldCenterOfMass() const { return position() + rotation() * centerOfMass; }
+Vector3 Rigidbody::worldCenterOfMass() const { return position() + rotation() * localCenterOfMass(); }
 
 void Rigidbody::MovePosition(Vector3 p) {
     if (record_ == nullptr) {

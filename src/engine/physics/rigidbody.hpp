@@ -30,7 +30,12 @@ public:
     bool useGravity = true;
     bool isKinematic = false;  // moved only by MovePosition/MoveRotation and transform writes
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    Vector3 centerOfMass;      // in the object's local frame
+    // The centre of mass is the volume-weighted centre of the body's colliders (computed when
+    // the body is built) unless automaticCenterOfMass is off; then it is centerOfMass, in the
+    // object's frame (unscaled).
+    bool automaticCenterOfMass = true;
+    Vector3 centerOfMass;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;  // poses are never interpolated
 
     bool freezeRotation() const { return HasAny(constraints, RigidbodyConstraints::FreezeRotation); }
     void SetFreezeRotation(bool freeze);
@@ -46,6 +51,12 @@ public:
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 worldCenterOfMass() const;
+    // The centre of mass in use, in the object's frame.
+    Vector3 localCenterOfMass() const { return automaticCenterOfMass ? automaticCenter_ : centerOfMass; }
+    void SetCenterOfMass(Vector3 local) {
+        centerOfMass = local;
+        automaticCenterOfMass = false;
+    }
     // Dynamic bodies jump there at once, keeping their velocity; kinematic bodies travel there
     // during the next step.
     void MovePosition(Vector3 p);
@@ -81,6 +92,7 @@ private:
     Vector3 velocity_;
     Vector3 angularVelocity_;
     Vector3 inertia_;
+    Vector3 automaticCenter_;
     // Pending until the next step.
     Vector3 linearAcceleration_;   // m/s²
     Vector3 linearDelta_;          // m/s

@@ -119,6 +119,34 @@ TEST(BodyMotion, ForceAtPositionTurnsTheBodyOnlyWhenRotationIsFree) {
     }
 }
 
+TEST(BodyMotion, CentreOfMassIsTheVolumeWeightedCentreOfTheColliders) {
+    PhysicsScene s;
+    SceneObject& o = s.world.CreateObject("Hammer");
+    o.transform().SetPosition({0, 5, 0});
+    auto& head = o.AddComponent<SphereCollider>();
+    head.center = {0, 1, 0};
+    head.radius = 0.5f;
+    auto& handle = o.AddComponent<BoxCollider>();
+    handle.center = {0, -1, 0};
+    Rigidbody& rb = o.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.angularDrag = 0;
+    s.Steps(1);
+    float sphere = 4.18879f * 0.125f;  // volumes: ball 4/3·π·r³, unit box 1
+    EXPECT_NEAR(rb.worldCenterOfMass().y, 5 + (sphere * 1 - 1) / (sphere + 1), 1e-4);
+
+    // A push through the centre of mass does not turn the body; through another point it does.
+    Vector3 com = rb.worldCenterOfMass();
+    rb.AddForceAtPosition({1, 0, 0}, com, ForceMode::Impulse);
+    s.Steps(1);
+    EXPECT_NEAR(rb.angularVelocity().Length(), 0, 1e-6);
+    rb.SetCenterOfMass(Vector3::Zero());
+    rb.AddForceAtPosition({1, 0, 0}, com, ForceMode::Impulse);
+    s.Steps(1);
+    EXPECT_NEAR(rb.worldCenterOfMass().y, rb.position().y, 1e-6);
+    EXPECT_GT(rb.angularVelocity().Length(), 0.05f);
+}
+
 TEST(BodyMotion, MovePositionTeleportsAndKeepsTheVelocity) {
     PhysicsScene s;
     Rigidbody& rb = s.Ball("Ball", {0, 10, 0});
