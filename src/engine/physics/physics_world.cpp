@@ -26,6 +26,7 @@
 #include "engine/physics/joints.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/primitive_ray.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -989,16 +990,16 @@ struct PhysicsWorld::Impl {
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             Collider* c = Resolve(r);
             if (!c || c->isTrigger || !mask.Contains(c->layer())) return m_closestHitFraction;
-            if (ContainsOrigin(*c)) return m_closestHitFraction;
+            if (PrimitiveContains(*c, origin)) return m_closestHitFraction;
             float d = r.m_hitFraction * castLength;
             btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                              : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             // Bullet's convex ray test is iterative; primitives get the exact answer.
             Vector3 exactNormal;
-            switch (ExactHit(*c, d, exactNormal)) {
-                case Exact::Miss: return m_closestHitFraction;
-                case Exact::Hit: n = ToBt(exactNormal); break;
-                case Exact::NotPrimitive: break;
+            switch (RayPrimitive(*c, origin, direction, d, exactNormal)) {
+                case PrimitiveRayResult::Miss: return m_closestHitFraction;
+                case PrimitiveRayResult::Hit: n = ToBt(exactNormal); break;
+                case PrimitiveRayResult::NotPrimitive: break;
             }
             btScalar fraction = d / castLength;
             if (d > maxDistance || fraction >= m_closestHitFraction || r.m_hitFraction <= 0) return m_closestHitFraction;
@@ -1011,106 +1012,6 @@ struct PhysicsWorld::Impl {
             collider = c;
             distance = d;
             return fraction;
-        }
-
-        enum class Exact { Hit, Miss, NotPrimitive };
-
-        // Entry distance and normal of the ray on a box, sphere or capsule (origin outside).
-        Exact ExactHit(const Collider& c, float& hitDistance, Vector3& n) const {
-            const Transform& t = c.transform();
-            Vector3 s = ShapeScale(t);
-            switch (c.kind()) {
-                case ColliderKind::Box: {
-                    auto& box = static_cast<const BoxCollider&>(c);
-                    Quaternion inv = t.rotation().Inverse();
-                    Vector3 o = inv * (origin - t.TransformPoint(box.center));
-                    Vector3 d = inv * direction;
-                    Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)), s) * 0.5f;
-                    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-                    int axis = -1;
-                    float sign = 0;
-                    for (int i = 0; i < 3; ++i) {
-                        float oi = o[i], di = d[i], hi = h[i];
-                        if (std::fabs(di) < 1e-12f) {
-                            if (oi < -hi || oi > hi) return Exact::Miss;
-                            continue;
-                        }
-                        float t0 = (-hi - oi) / di, t1 = (hi - oi) / di;
-                        float side = -1;
-                        if (t0 > t1) {
-                            std::swap(t0, t1);
-                            side = 1;
-                        }
-                        if (t0 > enter) {
-                            enter = t0;
-                            axis = i;
-                            sign = side;
-                        }
-                        exit = std::min(exit, t1);
-                    }
-                    if (axis < 0 || enter > exit || enter < 0) return Exact::Miss;
-                    Vector3 local(axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0);
-                    n = t.rotation() * local;
-                    hitDistance = enter;
-                    return Exact::Hit;
-                }
-                case ColliderKind::Sphere: {
-                    auto& sphere = static_cast<const SphereCollider&>(c);
-                    Vector3 oc = origin - t.TransformPoint(sphere.center);
-                    float r = sphere.worldRadius();
-                    float b = Dot(oc, direction), k = Dot(oc, oc) - r * r;
-                    float disc = b * b - k;
-                    if (disc < 0) return Exact::Miss;
-                    float hit = -b - std::sqrt(disc);
-                    if (hit < 0) return Exact::Miss;
-                    hitDistance = hit;
-                    n = (oc + direction * hit).Normalized();
-                    return Exact::Hit;
-                }
-                case ColliderKind::Capsule: {
-                    auto& cap = static_cast<const CapsuleCollider&>(c);
-                    int a = cap.axis();
-                    Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
-                    Vector3 centre = t.TransformPoint(cap.center);
-                    float half = cap.worldHalfSegment(), r = cap.worldRadius();
-                    Vector3 pa = centre - axis * half, ba = axis * (2 * half);
-                    Vector3 oa = origin - pa;
-                    float baba = Dot(ba, ba), bard = Dot(ba, direction), baoa = Dot(ba, oa);
-                    float best = -1;
-                    if (baba > 1e-12f) {
-                        float k2 = baba - bard * bard;
-                        float k1 = baba * Dot(oa, direction) - baoa * bard;
-                        float k0 = baba * Dot(oa, oa) - baoa * baoa - r * r * baba;
-                        float h = k1 * k1 - k2 * k0;
-                        if (k2 > 1e-12f && h >= 0) {
-                            float hit = (-k1 - std::sqrt(h)) / k2;
-                            float y = baoa + hit * bard;
-                            if (hit >= 0 && y > 0 && y < baba) {
-                                best = hit;
-                                n = (oa + direction * hit - ba * (y / baba)) / r;
-                            }
-                        }
-                    }
-                    if (best < 0) {
-                        // One of the end spheres.
-                        for (Vector3 end : {pa, pa + ba}) {
-                            Vector3 oc = origin - end;
-                            float b = Dot(oc, direction), k = Dot(oc, oc) - r * r, disc = b * b - k;
-                            if (disc < 0) continue;
-                            float hit = -b - std::sqrt(disc);
-                            if (hit >= 0 && (best < 0 || hit < best)) {
-                                best = hit;
-                                n = (oc + direction * hit) / r;
-                            }
-                        }
-                    }
-                    if (best < 0) return Exact::Miss;
-                    hitDistance = best;
-                    n = n.Normalized();
-                    return Exact::Hit;
-                }
-                default: return Exact::NotPrimitive;
-            }
         }
 
         static Collider* Resolve(const btCollisionWorld::LocalRayResult& r) {
@@ -1126,32 +1027,6 @@ struct PhysicsWorld::Impl {
             return b->colliders[static_cast<std::size_t>(index)]->collider;
         }
 
-        // Solid primitives around the ray's origin are not reported.
-        bool ContainsOrigin(const Collider& c) const {
-            const Transform& t = c.transform();
-            switch (c.kind()) {
-                case ColliderKind::Box: {
-                    auto& box = static_cast<const BoxCollider&>(c);
-                    Vector3 p = t.InverseTransformPoint(origin) - box.center;
-                    return std::fabs(p.x) < std::fabs(box.size.x) * 0.5f && std::fabs(p.y) < std::fabs(box.size.y) * 0.5f &&
-                           std::fabs(p.z) < std::fabs(box.size.z) * 0.5f;
-                }
-                case ColliderKind::Sphere: {
-                    auto& s = static_cast<const SphereCollider&>(c);
-                    return Distance(t.TransformPoint(s.center), origin) < s.worldRadius();
-                }
-                case ColliderKind::Capsule: {
-                    auto& cap = static_cast<const CapsuleCollider&>(c);
-                    int a = cap.axis();
-                    Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
-                    Vector3 centre = t.TransformPoint(cap.center);
-                    float half = cap.worldHalfSegment();
-                    float along = std::clamp(Dot(origin - centre, axis), -half, half);
-                    return Distance(centre + axis * along, origin) < cap.worldRadius();
-                }
-                default: return false;
-            }
-        }
     };
 
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
