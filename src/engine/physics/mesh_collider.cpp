@@ -16,7 +16,8 @@ ColliderShapeKey MeshCollider::shapeKey() const {
     // A concave mesh becomes its hull on a moving body, so gaining or losing one rebuilds it.
     const Rigidbody* rb = convex ? nullptr : attachedRigidbody();
     float moving = rb && !rb->isKinematic ? 1.0f : 0.0f;
-    k.values = {s.x, s.y, s.z, convex ? 1.0f : 0.0f, isTrigger ? 1.0f : 0.0f, moving, 0, 0, 0, 0, 0, 0};
+    k.values = {s.x, s.y, s.z, convex ? 1.0f : 0.0f, isTrigger ? 1.0f : 0.0f, moving, 0, 0, 0,
+                0,   0,   0};
     k.data = mesh.get();
     k.version = version_;
     return k;

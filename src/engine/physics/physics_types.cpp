@@ -31,8 +31,14 @@ constexpr std::array<EnumEntry, 3> kInterpolations{{
 }};
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(RigidbodyInterpolation*) { return kInterpolations; }
-std::span<const EnumEntry> EnumEntries(ForceMode*) { return kForceModes; }
-std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*) { return kConstraints; }
+std::span<const EnumEntry> EnumEntries(RigidbodyInterpolation*) {
+    return kInterpolations;
+}
+std::span<const EnumEntry> EnumEntries(ForceMode*) {
+    return kForceModes;
+}
+std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*) {
+    return kConstraints;
+}
 
 }  // namespace engine

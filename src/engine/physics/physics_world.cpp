@@ -10,9 +10,9 @@
 // v ← v + Σa·dt followed by x ← x + v·dt.
 #include "engine/physics/physics_world.hpp"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,12 +35,22 @@ namespace engine {
 
 namespace {
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
-btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+btTransform PoseOf(const Transform& t) {
+    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
     const btMatrix3x3& ba = a.getBasis();
@@ -57,8 +67,11 @@ constexpr btScalar kHullMargin = 0.01f;
 // Height field whose hole cells generate no triangles for contacts.
 class HoledHeightfield final : public btHeightfieldTerrainShape {
 public:
-    HoledHeightfield(int samples, const float* heights, btScalar minH, btScalar maxH, const std::uint8_t* holes)
-        : btHeightfieldTerrainShape(samples, samples, heights, minH, maxH, 1, false), samples_(samples), holes_(holes) {}
+    HoledHeightfield(int samples, const float* heights, btScalar minH, btScalar maxH,
+                     const std::uint8_t* holes)
+        : btHeightfieldTerrainShape(samples, samples, heights, minH, maxH, 1, false),
+          samples_(samples),
+          holes_(holes) {}
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
@@ -82,7 +95,8 @@ private:
             int iz = static_cast<int>(std::floor(c.z() / s.z() + half));
             int cells = shape.samples_ - 1;
             if (ix >= 0 && iz >= 0 && ix < cells && iz < cells &&
-                shape.holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) + static_cast<std::size_t>(ix)])
+                shape.holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) +
+                             static_cast<std::size_t>(ix)])
                 return;
             inner.processTriangle(tri, partId, triangleIndex);
         }
@@ -245,7 +259,10 @@ struct PhysicsWorld::Impl {
         switch (col.kind()) {
             case ColliderKind::Box: {
                 auto& box = static_cast<BoxCollider&>(col);
-                Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)), s) * 0.5f;
+                Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y),
+                                          std::fabs(box.size.z)),
+                                  s) *
+                            0.5f;
                 c.shape = std::make_unique<btBoxShape>(ToBt(h));
                 c.offset.setOrigin(ToBt(Scale(box.center, s)));
                 break;
@@ -269,8 +286,12 @@ struct PhysicsWorld::Impl {
                 c.offset.setOrigin(ToBt(Scale(cap.center, s)));
                 break;
             }
-            case ColliderKind::Mesh: BuildMesh(c, static_cast<MeshCollider&>(col), s); break;
-            case ColliderKind::HeightField: BuildHeightField(c, static_cast<HeightFieldCollider&>(col), s); break;
+            case ColliderKind::Mesh:
+                BuildMesh(c, static_cast<MeshCollider&>(col), s);
+                break;
+            case ColliderKind::HeightField:
+                BuildHeightField(c, static_cast<HeightFieldCollider&>(col), s);
+                break;
         }
         if (c.shape) c.shape->setUserPointer(&c);
     }
@@ -281,8 +302,9 @@ struct PhysicsWorld::Impl {
         bool convex = mc.convex;
         Rigidbody* rb = mc.attachedRigidbody();
         if (!convex && rb && !rb->isKinematic && !mc.isTrigger) {
-            owner.log().Warning("MeshCollider on " + mc.sceneObject().path() +
-                                ": a concave mesh cannot move with a non-kinematic body; using its convex hull");
+            owner.log().Warning(
+                "MeshCollider on " + mc.sceneObject().path() +
+                ": a concave mesh cannot move with a non-kinematic body; using its convex hull");
             convex = true;
         }
         c.vertices.resize(m.vertices.size() * 3);
@@ -293,7 +315,8 @@ struct PhysicsWorld::Impl {
             c.vertices[i * 3 + 2] = v.z;
         }
         if (convex) {
-            auto hull = std::make_unique<btConvexHullShape>(c.vertices.data(), static_cast<int>(m.vertices.size()),
+            auto hull = std::make_unique<btConvexHullShape>(c.vertices.data(),
+                                                            static_cast<int>(m.vertices.size()),
                                                             static_cast<int>(3 * sizeof(btScalar)));
             hull->setMargin(kHullMargin);
             c.shape = std::move(hull);
@@ -301,13 +324,15 @@ struct PhysicsWorld::Impl {
         }
         if (m.indices.size() < 3 || m.indices.size() % 3 != 0) {
             owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": the index count " +
-                              std::to_string(m.indices.size()) + " is not a positive multiple of 3");
+                              std::to_string(m.indices.size()) +
+                              " is not a positive multiple of 3");
             return;
         }
         for (int i : m.indices)
             if (i < 0 || static_cast<std::size_t>(i) >= m.vertices.size()) {
-                owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": index " + std::to_string(i) +
-                                  " is outside the " + std::to_string(m.vertices.size()) + " vertices");
+                owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": index " +
+                                  std::to_string(i) + " is outside the " +
+                                  std::to_string(m.vertices.size()) + " vertices");
                 return;
             }
         c.indices = m.indices;
@@ -327,9 +352,10 @@ struct PhysicsWorld::Impl {
 
     void BuildHeightField(ColliderRecord& c, HeightFieldCollider& hf, Vector3 s) {
         if (!hf.valid()) {
-            owner.log().Error("HeightFieldCollider on " + hf.sceneObject().path() + ": resolution " +
-                              std::to_string(hf.resolution) + " does not match " + std::to_string(hf.heights().size()) +
-                              " samples and " + std::to_string(hf.holes().size()) + " hole cells");
+            owner.log().Error("HeightFieldCollider on " + hf.sceneObject().path() +
+                              ": resolution " + std::to_string(hf.resolution) + " does not match " +
+                              std::to_string(hf.heights().size()) + " samples and " +
+                              std::to_string(hf.holes().size()) + " hole cells");
             return;
         }
         c.heights.resize(hf.heights().size());
@@ -340,7 +366,8 @@ struct PhysicsWorld::Impl {
             lo = i == 0 ? h : std::min(lo, h);
             hi = i == 0 ? h : std::max(hi, h);
         }
-        bool anyHole = std::any_of(hf.holes().begin(), hf.holes().end(), [](std::uint8_t h) { return h != 0; });
+        bool anyHole = std::any_of(hf.holes().begin(), hf.holes().end(),
+                                   [](std::uint8_t h) { return h != 0; });
         c.holes = anyHole ? hf.holes() : std::vector<std::uint8_t>();
         auto shape = std::make_unique<HoledHeightfield>(hf.resolution, c.heights.data(), lo, hi,
                                                         anyHole ? c.holes.data() : nullptr);
@@ -348,13 +375,15 @@ struct PhysicsWorld::Impl {
         shape->setLocalScaling(btVector3(hf.size.x / cells * s.x, s.y, hf.size.y / cells * s.z));
         shape->buildAccelerator();
         // Bullet centres the grid on its bounding box; our origin is the grid's corner at height 0.
-        c.offset.setOrigin(btVector3(hf.size.x * 0.5f * s.x, (lo + hi) * 0.5f * s.y, hf.size.y * 0.5f * s.z));
+        c.offset.setOrigin(
+            btVector3(hf.size.x * 0.5f * s.x, (lo + hi) * 0.5f * s.y, hf.size.y * 0.5f * s.z));
         c.shape = std::move(shape);
     }
 
     // --- bodies ------------------------------------------------------------------------------
 
-    static btTransform CenterOfMassFrame(const Rigidbody& rb, Vector3 position, Quaternion rotation) {
+    static btTransform CenterOfMassFrame(const Rigidbody& rb, Vector3 position,
+                                         Quaternion rotation) {
         return btTransform(ToBt(rotation), ToBt(position + rotation * rb.localCenterOfMass()));
     }
 
@@ -382,9 +411,10 @@ struct PhysicsWorld::Impl {
             c->shape->getAabb(t, lo, hi);
             btScalar v = VolumeOf(*c->shape, t);
             // Primitives are centred on their frame; other shapes on their bounding box.
-            btVector3 centre = c->shape->isConvex() && c->shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE
-                                   ? t.getOrigin()
-                                   : (lo + hi) * btScalar(0.5);
+            btVector3 centre =
+                c->shape->isConvex() && c->shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE
+                    ? t.getOrigin()
+                    : (lo + hi) * btScalar(0.5);
             sum += centre * v;
             total += v;
         }
@@ -419,7 +449,8 @@ struct PhysicsWorld::Impl {
     static btVector3 InertiaOf(const btCompoundShape& compound, btScalar mass) {
         int n = compound.getNumChildShapes();
         btScalar total = 0;
-        for (int i = 0; i < n; ++i) total += VolumeOf(*compound.getChildShape(i), compound.getChildTransform(i));
+        for (int i = 0; i < n; ++i)
+            total += VolumeOf(*compound.getChildShape(i), compound.getChildTransform(i));
         btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
         for (int i = 0; i < n; ++i) {
             const btCollisionShape& shape = *compound.getChildShape(i);
@@ -433,7 +464,8 @@ struct PhysicsWorld::Impl {
                 shape.getAabb(btTransform::getIdentity(), lo, hi);
                 btVector3 d = hi - lo;
                 local = btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
-                                  d.x() * d.x() + d.y() * d.y()) * (m / 12);
+                                  d.x() * d.x() + d.y() * d.y()) *
+                        (m / 12);
             }
             const btMatrix3x3& r = t.getBasis();
             btMatrix3x3 rotated = r.scaled(local) * r.transpose();
@@ -458,7 +490,8 @@ struct PhysicsWorld::Impl {
         rb.SyncFromTransform();
 
         if (rb.automaticCenterOfMass) rb.automaticCenter_ = ShapeCentroid(b);
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
+        auto compound =
+            std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
         btScalar minExtent = BT_LARGE_FLOAT;
         std::vector<ColliderRecord*> children;
         children.reserve(b.colliders.size());
@@ -484,7 +517,8 @@ struct PhysicsWorld::Impl {
         btTransform frame = CenterOfMassFrame(rb, rb.position_, rb.rotation_);
 
         if (!b.body) {
-            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), kinematic ? btVector3(0, 0, 0) : inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(),
+                                                          kinematic ? btVector3(0, 0, 0) : inertia);
             info.m_startWorldTransform = frame;
             b.body = std::make_unique<btRigidBody>(info);
         } else {
@@ -545,8 +579,9 @@ struct PhysicsWorld::Impl {
         c.staticObject->setWorldTransform(PoseOf(c.collider->transform()) * c.offset);
         c.stamp = c.collider->transform().changeCount();
         if (!c.staticInWorld) {
-            dynamics.addCollisionObject(c.staticObject.get(), btBroadphaseProxy::StaticFilter,
-                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            dynamics.addCollisionObject(
+                c.staticObject.get(), btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             c.staticInWorld = true;
         }
     }
@@ -580,8 +615,9 @@ struct PhysicsWorld::Impl {
             for (const Transform* t = b->rb->transform().parent(); t; t = t->parent()) ++b->depth;
             writeOrder.push_back(b.get());
         }
-        std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                         [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+        std::stable_sort(
+            writeOrder.begin(), writeOrder.end(),
+            [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
         orderDirty = false;
     }
 
@@ -613,9 +649,10 @@ struct PhysicsWorld::Impl {
         }
         for (auto& b : bodies) {
             const Rigidbody& rb = *b->rb;
-            if (b->inWorld && (rb.mass != b->builtMass || rb.isKinematic != b->builtKinematic ||
-                               rb.automaticCenterOfMass != b->builtAutomaticCenter ||
-                               (!rb.automaticCenterOfMass && !(rb.centerOfMass == b->builtCenterOfMass))))
+            if (b->inWorld &&
+                (rb.mass != b->builtMass || rb.isKinematic != b->builtKinematic ||
+                 rb.automaticCenterOfMass != b->builtAutomaticCenter ||
+                 (!rb.automaticCenterOfMass && !(rb.centerOfMass == b->builtCenterOfMass))))
                 b->dirty = true;
             if (b->dirty) RebuildBody(*b);
         }
@@ -647,13 +684,15 @@ struct PhysicsWorld::Impl {
     static Vector3 ApplyInverseInertia(const Rigidbody& rb, Quaternion rotation, Vector3 v) {
         Vector3 local = rotation.Inverse() * v;
         Vector3 in = rb.inertia_;
-        local = Vector3(in.x > 0 ? local.x / in.x : 0, in.y > 0 ? local.y / in.y : 0, in.z > 0 ? local.z / in.z : 0);
+        local = Vector3(in.x > 0 ? local.x / in.x : 0, in.y > 0 ? local.y / in.y : 0,
+                        in.z > 0 ? local.z / in.z : 0);
         return rotation * local;
     }
 
     static void ClearPending(Rigidbody& rb) {
         rb.linearAcceleration_ = rb.linearDelta_ = Vector3::Zero();
-        rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularDelta_ = Vector3::Zero();
+        rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularDelta_ =
+            Vector3::Zero();
     }
 
     void PushBody(BodyRecord& b, float dt) {
@@ -662,11 +701,14 @@ struct PhysicsWorld::Impl {
         rb.SyncFromTransform();
         b.kinematicMoved = false;
         if (rb.isKinematic) {
-            btTransform current = rb.poseChanged_ ? CenterOfMassFrame(rb, rb.position_, rb.rotation_) : body.getWorldTransform();
+            btTransform current = rb.poseChanged_
+                                      ? CenterOfMassFrame(rb, rb.position_, rb.rotation_)
+                                      : body.getWorldTransform();
             body.setInterpolationWorldTransform(current);
             body.setWorldTransform(current);
             if (rb.hasKinematicTarget_) {
-                body.setWorldTransform(CenterOfMassFrame(rb, rb.kinematicTargetPosition_, rb.kinematicTargetRotation_));
+                body.setWorldTransform(CenterOfMassFrame(rb, rb.kinematicTargetPosition_,
+                                                         rb.kinematicTargetRotation_));
                 b.kinematicMoved = true;
             }
             rb.poseChanged_ = false;
@@ -683,13 +725,16 @@ struct PhysicsWorld::Impl {
         if (rb.useGravity) accel += settings.gravity;
         Vector3 v = rb.velocity_ + accel * dt + rb.linearDelta_;
         v *= 1.0f / (1.0f + std::max(rb.drag, 0.0f) * dt);
-        Vector3 angularAccel = rb.angularAcceleration_ + ApplyInverseInertia(rb, rb.rotation_, rb.torque_);
+        Vector3 angularAccel =
+            rb.angularAcceleration_ + ApplyInverseInertia(rb, rb.rotation_, rb.torque_);
         Vector3 w = rb.angularVelocity_ + angularAccel * dt + rb.angularDelta_ +
                     ApplyInverseInertia(rb, rb.rotation_, rb.angularImpulse_);
         w *= 1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * dt);
         using C = RigidbodyConstraints;
-        Vector3 linearFactor = AxisMask(rb.constraints, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
-        Vector3 angularFactor = AxisMask(rb.constraints, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+        Vector3 linearFactor =
+            AxisMask(rb.constraints, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+        Vector3 angularFactor =
+            AxisMask(rb.constraints, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
         v = Scale(v, linearFactor);
         w = Scale(w, angularFactor);
         body.setLinearFactor(ToBt(linearFactor));
@@ -767,7 +812,8 @@ struct PhysicsWorld::Impl {
             Joint& joint = *j.joint;
             BodyRecord* own = Simulated(joint.GetComponent<Rigidbody>());
             BodyRecord* connected = Simulated(joint.connectedBody);
-            bool ready = !j.orphaned && own && (joint.connectedBody == nullptr || connected) && own != connected;
+            bool ready = !j.orphaned && own && (joint.connectedBody == nullptr || connected) &&
+                         own != connected;
             if (j.constraint && (!ready || own != j.own || connected != j.connected ||
                                  joint.connectedBody != j.builtConnected))
                 RemoveConstraint(j);
@@ -775,7 +821,9 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    static btTransform ObjectPose(const Rigidbody& rb) { return btTransform(ToBt(rb.rotation_), ToBt(rb.position_)); }
+    static btTransform ObjectPose(const Rigidbody& rb) {
+        return btTransform(ToBt(rb.rotation_), ToBt(rb.position_));
+    }
     static btTransform CenterOfMassLocal(const Rigidbody& rb) {
         return btTransform(btQuaternion::getIdentity(), ToBt(rb.localCenterOfMass()));
     }
@@ -802,7 +850,8 @@ struct PhysicsWorld::Impl {
         const Rigidbody& ownRb = *own.rb;
         btTransform local = JointFrameLocal(joint, ownRb);
         if (!joint.restCaptured_ || joint.restConnected_ != joint.connectedBody) {
-            btTransform otherPose = connected ? ObjectPose(*connected->rb) : btTransform::getIdentity();
+            btTransform otherPose =
+                connected ? ObjectPose(*connected->rb) : btTransform::getIdentity();
             btTransform rest = otherPose.inverse() * ObjectPose(ownRb) * local;
             joint.restPosition_ = FromBt(rest.getOrigin());
             joint.restRotation_ = FromBt(rest.getRotation());
@@ -813,7 +862,8 @@ struct PhysicsWorld::Impl {
         btRigidBody& ownBody = *own.body;
         btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
         btTransform frameOwn = CenterOfMassLocal(ownRb).inverse() * local;
-        btTransform frameOther = connected ? CenterOfMassLocal(*connected->rb).inverse() * rest : rest;
+        btTransform frameOther =
+            connected ? CenterOfMassLocal(*connected->rb).inverse() * rest : rest;
 
         if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
             constexpr float kRad = 0.0174532925f;
@@ -823,7 +873,8 @@ struct PhysicsWorld::Impl {
             float s2 = std::clamp(cj->swing2Limit, 0.0f, 179.0f) * kRad;
             // Angles are the x-y-z Euler angles of the relative rotation; the middle one (the first
             // swing) must stay within ±90°.
-            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, frameOther, frameOwn, RO_XYZ);
+            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, frameOther,
+                                                                        frameOwn, RO_XYZ);
             dof->setLinearLowerLimit(btVector3(0, 0, 0));
             dof->setLinearUpperLimit(btVector3(0, 0, 0));
             // Bullet measures the twist the other way round from our rotations.
@@ -831,7 +882,8 @@ struct PhysicsWorld::Impl {
             dof->setAngularUpperLimit(btVector3(-low, s1, s2));
             j.constraint = std::move(dof);
         } else {
-            j.constraint = std::make_unique<btFixedConstraint>(other, ownBody, frameOther, frameOwn);
+            j.constraint =
+                std::make_unique<btFixedConstraint>(other, ownBody, frameOther, frameOwn);
         }
         dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
         j.own = &own;
@@ -874,21 +926,26 @@ struct PhysicsWorld::Impl {
     }
 
     // Adds the report for `self` about a new pair; `selfIsBody0` tells its side in the manifolds.
-    void AddReport(const Side& self, const Side& other, std::size_t groupBegin, std::size_t groupEnd) {
-        SceneObject* recipient = self.body ? &self.body->rb->sceneObject()
-                                           : (self.staticCollider ? &self.staticCollider->collider->sceneObject() : nullptr);
+    void AddReport(const Side& self, const Side& other, std::size_t groupBegin,
+                   std::size_t groupEnd) {
+        SceneObject* recipient =
+            self.body
+                ? &self.body->rb->sceneObject()
+                : (self.staticCollider ? &self.staticCollider->collider->sceneObject() : nullptr);
         if (!recipient) return;
         Report r;
         r.first = contacts.size();
         Vector3 impulse;
         for (std::size_t g = groupBegin; g < groupEnd; ++g) {
-            const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
+            const btPersistentManifold& m =
+                *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
             bool selfIs0 = SideOf(m.getBody0()).serial == self.serial;
             float sign = selfIs0 ? 1.0f : -1.0f;
             for (int p = 0; p < m.getNumContacts(); ++p) {
                 const btManifoldPoint& pt = m.getContactPoint(p);
                 ContactPoint cp;
-                cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
+                cp.point =
+                    FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
                 cp.normal = FromBt(pt.m_normalWorldOnB) * sign;
                 cp.separation = pt.getDistance();
                 cp.thisCollider = ColliderAt(self, selfIs0 ? pt.m_index0 : pt.m_index1);
@@ -926,24 +983,29 @@ struct PhysicsWorld::Impl {
             if (a == 0 || b == 0) continue;
             manifolds.push_back({std::min(a, b), std::max(a, b), i});
         }
-        std::sort(manifolds.begin(), manifolds.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
-            return x.a != y.a ? x.a < y.a : (x.b != y.b ? x.b < y.b : x.manifold < y.manifold);
-        });
+        std::sort(
+            manifolds.begin(), manifolds.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
+                return x.a != y.a ? x.a < y.a : (x.b != y.b ? x.b < y.b : x.manifold < y.manifold);
+            });
         nextTouching.clear();
         std::size_t g = 0;
         while (g < manifolds.size()) {
             std::size_t end = g;
             bool impact = false;
-            while (end < manifolds.size() && manifolds[end].a == manifolds[g].a && manifolds[end].b == manifolds[g].b) {
-                const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[end].manifold);
-                for (int p = 0; p < m.getNumContacts(); ++p) impact |= m.getContactPoint(p).getAppliedImpulse() > 0;
+            while (end < manifolds.size() && manifolds[end].a == manifolds[g].a &&
+                   manifolds[end].b == manifolds[g].b) {
+                const btPersistentManifold& m =
+                    *dispatcher.getManifoldByIndexInternal(manifolds[end].manifold);
+                for (int p = 0; p < m.getNumContacts(); ++p)
+                    impact |= m.getContactPoint(p).getAppliedImpulse() > 0;
                 ++end;
             }
             PairKey key{manifolds[g].a, manifolds[g].b};
             bool known = std::binary_search(touching.begin(), touching.end(), key);
             if (known || impact) nextTouching.push_back(key);
             if (!known && impact) {
-                const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
+                const btPersistentManifold& m =
+                    *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
                 Side s0 = SideOf(m.getBody0()), s1 = SideOf(m.getBody1());
                 const Side& lo = s0.serial == key.a ? s0 : s1;
                 const Side& hi = s0.serial == key.a ? s1 : s0;
@@ -960,7 +1022,8 @@ struct PhysicsWorld::Impl {
             Report& r = reports[i];
             SceneObject* o = r.recipient.Get();
             if (!o || !o->activeInHierarchy() || !r.other.Get()) continue;
-            r.collision.contacts = std::span<const ContactPoint>(contacts.data() + r.first, r.count);
+            r.collision.contacts =
+                std::span<const ContactPoint>(contacts.data() + r.first, r.count);
             owner.DeliverCollision(*o, r.collision);
         }
         reports.clear();
@@ -980,29 +1043,38 @@ struct PhysicsWorld::Impl {
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getUserIndex() == kStaticObject)
-                return mask.Contains(static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
+                return mask.Contains(
+                    static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
             if (o->getUserIndex() != kBodyObject) return false;
-            for (const ColliderRecord* c : static_cast<const BodyRecord*>(o->getUserPointer())->colliders)
+            for (const ColliderRecord* c :
+                 static_cast<const BodyRecord*>(o->getUserPointer())->colliders)
                 if (mask.Contains(c->collider->layer())) return true;
             return false;
         }
 
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                                 bool normalInWorldSpace) override {
             Collider* c = Resolve(r);
             if (!c || c->isTrigger || !mask.Contains(c->layer())) return m_closestHitFraction;
             if (PrimitiveContains(*c, origin)) return m_closestHitFraction;
             float d = r.m_hitFraction * castLength;
             btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                             : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                   r.m_hitNormalLocal;
             // Bullet's convex ray test is iterative; primitives get the exact answer.
             Vector3 exactNormal;
             switch (RayPrimitive(*c, origin, direction, d, exactNormal)) {
-                case PrimitiveRayResult::Miss: return m_closestHitFraction;
-                case PrimitiveRayResult::Hit: n = ToBt(exactNormal); break;
-                case PrimitiveRayResult::NotPrimitive: break;
+                case PrimitiveRayResult::Miss:
+                    return m_closestHitFraction;
+                case PrimitiveRayResult::Hit:
+                    n = ToBt(exactNormal);
+                    break;
+                case PrimitiveRayResult::NotPrimitive:
+                    break;
             }
             btScalar fraction = d / castLength;
-            if (d > maxDistance || fraction >= m_closestHitFraction || r.m_hitFraction <= 0) return m_closestHitFraction;
+            if (d > maxDistance || fraction >= m_closestHitFraction || r.m_hitFraction <= 0)
+                return m_closestHitFraction;
             if (c->kind() == ColliderKind::HeightField &&
                 static_cast<const HeightFieldCollider*>(c)->IsHoleAt(origin + direction * d))
                 return m_closestHitFraction;
@@ -1016,20 +1088,22 @@ struct PhysicsWorld::Impl {
 
         static Collider* Resolve(const btCollisionWorld::LocalRayResult& r) {
             const btCollisionObject* o = r.m_collisionObject;
-            if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRecord*>(o->getUserPointer())->collider;
+            if (o->getUserIndex() == kStaticObject)
+                return static_cast<ColliderRecord*>(o->getUserPointer())->collider;
             if (o->getUserIndex() != kBodyObject) return nullptr;
             auto* b = static_cast<BodyRecord*>(o->getUserPointer());
             if (b->colliders.empty()) return nullptr;
             int index = 0;
-            if (b->colliders.size() > 1 && r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
+            if (b->colliders.size() > 1 && r.m_localShapeInfo &&
+                r.m_localShapeInfo->m_shapePart == -1)
                 index = r.m_localShapeInfo->m_triangleIndex;
             if (index < 0 || index >= static_cast<int>(b->colliders.size())) index = 0;
             return b->colliders[static_cast<std::size_t>(index)]->collider;
         }
-
     };
 
-    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask) {
         Vector3 dir = direction.Normalized();
         if (dir.SqrLength() == 0 || !(maxDistance >= 0) || mask.value == 0) return false;
         if (topologyDirty) SyncStructure();
@@ -1055,7 +1129,8 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), impl_(std::make_unique<Impl>(world, settings_)) {}
+PhysicsWorld::PhysicsWorld(World& world)
+    : WorldSystem(world), impl_(std::make_unique<Impl>(world, settings_)) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components outliving the service must not point at freed records.
@@ -1065,12 +1140,13 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 int PhysicsWorld::bodyCount() const {
-    return static_cast<int>(std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](auto& b) { return b->inWorld; }));
+    return static_cast<int>(std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+                                          [](auto& b) { return b->inWorld; }));
 }
 
 int PhysicsWorld::staticColliderCount() const {
-    return static_cast<int>(
-        std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](auto& c) { return c->staticInWorld; }));
+    return static_cast<int>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                                          [](auto& c) { return c->staticInWorld; }));
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -1105,7 +1181,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     auto& order = impl_->writeOrder;
     order.erase(std::remove(order.begin(), order.end(), rec), order.end());
     auto& list = impl_->bodies;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }),
+               list.end());
     rb.record_ = nullptr;
     Impl::ClearPending(rb);
     rb.hasKinematicTarget_ = false;
@@ -1138,12 +1215,14 @@ void PhysicsWorld::Remove(Collider& c) {
     if (!rec) return;
     if (BodyRecord* b = rec->owner) {
         // Rebuild the body without this shape now: the compound must not keep a freed child.
-        b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), rec), b->colliders.end());
+        b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), rec),
+                           b->colliders.end());
         if (b->inWorld) impl_->RebuildBody(*b);
     }
     impl_->RemoveStatic(*rec);
     auto& list = impl_->colliders;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }),
+               list.end());
     c.record_ = nullptr;
     impl_->topologyDirty = true;
 }
@@ -1162,16 +1241,19 @@ void PhysicsWorld::Remove(Joint& j) {
     if (!rec) return;
     impl_->RemoveConstraint(*rec);
     auto& list = impl_->joints;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }),
+               list.end());
     j.record_ = nullptr;
 }
 
 void PhysicsWorld::PoseChanged(Rigidbody& rb) {
-    if (std::find(impl_->movedBodies.begin(), impl_->movedBodies.end(), &rb) == impl_->movedBodies.end())
+    if (std::find(impl_->movedBodies.begin(), impl_->movedBodies.end(), &rb) ==
+        impl_->movedBodies.end())
         impl_->movedBodies.push_back(&rb);
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask) {
     return impl_->Raycast(origin, direction, hit, maxDistance, mask);
 }
 
@@ -1184,6 +1266,8 @@ void PhysicsWorld::OnSimulate(float dt) {
     impl_->GatherContacts();
 }
 
-void PhysicsWorld::OnAfterSimulate() { impl_->DispatchReports(); }
+void PhysicsWorld::OnAfterSimulate() {
+    impl_->DispatchReports();
+}
 
 }  // namespace engine

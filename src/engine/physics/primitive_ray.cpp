@@ -10,7 +10,8 @@
 
 namespace engine {
 
-PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direction, float& hitDistance, Vector3& n) {
+PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direction,
+                                float& hitDistance, Vector3& n) {
     const Transform& t = c.transform();
     Vector3 s = ShapeScale(t);
     switch (c.kind()) {
@@ -19,8 +20,12 @@ PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direc
             Quaternion inv = t.rotation().Inverse();
             Vector3 o = inv * (origin - t.TransformPoint(box.center));
             Vector3 d = inv * direction;
-            Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)), s) * 0.5f;
-            float enter = -std::numeric_limits<float>::max(), exit = std::numeric_limits<float>::max();
+            Vector3 h =
+                Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)),
+                      s) *
+                0.5f;
+            float enter = -std::numeric_limits<float>::max(),
+                  exit = std::numeric_limits<float>::max();
             int axis = -1;
             float sign = 0;
             for (int i = 0; i < 3; ++i) {
@@ -64,7 +69,8 @@ PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direc
         case ColliderKind::Capsule: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             int a = cap.axis();
-            Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
+            Vector3 axis = t.TransformDirection(
+                a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
             Vector3 centre = t.TransformPoint(cap.center);
             float half = cap.worldHalfSegment(), r = cap.worldRadius();
             Vector3 pa = centre - axis * half, ba = axis * (2 * half);
@@ -103,7 +109,8 @@ PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direc
             n = n.Normalized();
             return PrimitiveRayResult::Hit;
         }
-        default: return PrimitiveRayResult::NotPrimitive;
+        default:
+            return PrimitiveRayResult::NotPrimitive;
     }
 }
 
@@ -113,7 +120,8 @@ bool PrimitiveContains(const Collider& c, Vector3 origin) {
         case ColliderKind::Box: {
             auto& box = static_cast<const BoxCollider&>(c);
             Vector3 p = t.InverseTransformPoint(origin) - box.center;
-            return std::fabs(p.x) < std::fabs(box.size.x) * 0.5f && std::fabs(p.y) < std::fabs(box.size.y) * 0.5f &&
+            return std::fabs(p.x) < std::fabs(box.size.x) * 0.5f &&
+                   std::fabs(p.y) < std::fabs(box.size.y) * 0.5f &&
                    std::fabs(p.z) < std::fabs(box.size.z) * 0.5f;
         }
         case ColliderKind::Sphere: {
@@ -123,13 +131,15 @@ bool PrimitiveContains(const Collider& c, Vector3 origin) {
         case ColliderKind::Capsule: {
             auto& cap = static_cast<const CapsuleCollider&>(c);
             int a = cap.axis();
-            Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
+            Vector3 axis = t.TransformDirection(
+                a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
             Vector3 centre = t.TransformPoint(cap.center);
             float half = cap.worldHalfSegment();
             float along = std::clamp(Dot(origin - centre, axis), -half, half);
             return Distance(centre + axis * along, origin) < cap.worldRadius();
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -11,8 +11,8 @@ enum class PrimitiveRayResult { Hit, Miss, NotPrimitive };
 
 // Entry distance along a unit direction and the outward normal there; the origin must lie
 // outside the shape.
-PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direction, float& distance,
-                                Vector3& normal);
+PrimitiveRayResult RayPrimitive(const Collider& c, Vector3 origin, Vector3 direction,
+                                float& distance, Vector3& normal);
 // True when the point lies strictly inside a box, sphere or capsule (false for other kinds).
 bool PrimitiveContains(const Collider& c, Vector3 point);
 

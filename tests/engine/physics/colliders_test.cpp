@@ -63,8 +63,11 @@ TEST(MeshCollider, BadGeometryIsReportedAndCollidesWithNothing) {
     auto& hf = t.AddComponent<HeightFieldCollider>();
     hf.SetHeights(4, std::vector<float>(10, 0.0f));
     s.Steps(1);
-    EXPECT_EQ(s.world.log().CountContaining(LogLevel::Error, "MeshCollider on Broken: index 9"), 1u);
-    EXPECT_EQ(s.world.log().CountContaining(LogLevel::Error, "HeightFieldCollider on Tile: resolution 4"), 1u);
+    EXPECT_EQ(s.world.log().CountContaining(LogLevel::Error, "MeshCollider on Broken: index 9"),
+              1u);
+    EXPECT_EQ(
+        s.world.log().CountContaining(LogLevel::Error, "HeightFieldCollider on Tile: resolution 4"),
+        1u);
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(s.world, {0.5f, 5, 0.5f}, {0, -1, 0}, hit));
     s.Steps(1);
