@@ -22,9 +22,10 @@ struct Collision {
     SceneObject* other = nullptr;    // the object that was hit
     Collider* collider = nullptr;    // the collider that was hit
     Rigidbody* rigidbody = nullptr;  // its body, null for static colliders
-    Vector3
-        relativeVelocity;  // m/s, this body's velocity relative to the other's, before the solver
-    Vector3 impulse;       // N·s, total impulse the step applied to this body to resolve the pair
+    // m/s, this body's velocity relative to the other's, before the solver.
+    Vector3 relativeVelocity;
+    // N·s, total impulse the step applied to this body to resolve the pair.
+    Vector3 impulse;
     std::span<const ContactPoint> contacts;  // valid during the call only
 };
 
