@@ -27,8 +27,8 @@ public:
 private:
     friend class PhysicsWorld;
     physics_detail::JointRecord* record_ = nullptr;
-    // The joint frame in the connected body's object frame (or the world), taken when the joint
-    // was first built; it survives disabling so that the rest pose stays the original one.
+    // The rest pose: this object's pose relative to the connected body's object (or the world),
+    // taken when the joint first went live or was built; it survives disabling.
     bool restCaptured_ = false;
     const Rigidbody* restConnected_ = nullptr;
     Vector3 restPosition_;

@@ -845,6 +845,14 @@ struct PhysicsWorld::Impl {
         return btTransform(basis, ToBt(Scale(joint.anchor, rb.transform().lossyScale())));
     }
 
+    // Stores the own object's pose relative to the connected one (or the world) as the rest pose.
+    static void CaptureRest(Joint& joint, const btTransform& relative) {
+        joint.restPosition_ = FromBt(relative.getOrigin());
+        joint.restRotation_ = FromBt(relative.getRotation());
+        joint.restConnected_ = joint.connectedBody;
+        joint.restCaptured_ = true;
+    }
+
     void BuildJoint(JointRecord& j, BodyRecord& own, BodyRecord* connected) {
         Joint& joint = *j.joint;
         const Rigidbody& ownRb = *own.rb;
@@ -852,13 +860,11 @@ struct PhysicsWorld::Impl {
         if (!joint.restCaptured_ || joint.restConnected_ != joint.connectedBody) {
             btTransform otherPose =
                 connected ? ObjectPose(*connected->rb) : btTransform::getIdentity();
-            btTransform rest = otherPose.inverse() * ObjectPose(ownRb) * local;
-            joint.restPosition_ = FromBt(rest.getOrigin());
-            joint.restRotation_ = FromBt(rest.getRotation());
-            joint.restConnected_ = joint.connectedBody;
-            joint.restCaptured_ = true;
+            CaptureRest(joint, otherPose.inverse() * ObjectPose(ownRb));
         }
-        btTransform rest(ToBt(joint.restRotation_), ToBt(joint.restPosition_));
+        // The joint frame seen from the connected body, in its rest pose.
+        btTransform rest =
+            btTransform(ToBt(joint.restRotation_), ToBt(joint.restPosition_)) * local;
         btRigidBody& ownBody = *own.body;
         btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
         btTransform frameOwn = CenterOfMassLocal(ownRb).inverse() * local;
@@ -1234,6 +1240,14 @@ void PhysicsWorld::Add(Joint& j) {
     j.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
     impl_->topologyDirty = true;
+    // The rest pose is the one the objects have when the joint first goes live (a template's
+    // pose), before scripts bend the bodies.
+    if (!j.restCaptured_ && j.connectedBody) {
+        btTransform other(ToBt(j.connectedBody->transform().rotation()),
+                          ToBt(j.connectedBody->transform().position()));
+        btTransform own(ToBt(j.transform().rotation()), ToBt(j.transform().position()));
+        Impl::CaptureRest(j, other.inverse() * own);
+    }
 }
 
 void PhysicsWorld::Remove(Joint& j) {
