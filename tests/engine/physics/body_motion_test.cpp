@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/mathf.hpp"
 #include "physics_scene.hpp"
 
 namespace engine::testing {
@@ -174,6 +175,17 @@ TEST(BodyMotion, MovePositionTeleportsAndKeepsTheVelocity) {
     EXPECT_NEAR(rb.position().y, before.y + 2, 1e-5);
     EXPECT_NEAR(rb.position().x, before.x + kDt, 1e-5) << "then the step integrates from there";
     EXPECT_EQ(rb.velocity(), Vector3(1, 0, 0));
+
+    // MoveRotation likewise turns it at once and keeps the spin.
+    rb.SetAngularVelocity({0, 0.5f, 0});
+    Quaternion turned = Quaternion::AngleAxis(90, Vector3::Up());
+    rb.MoveRotation(turned);
+    EXPECT_LT(Angle(rb.rotation(), turned), 1e-3f);
+    s.Steps(1);
+    Quaternion expected =
+        Quaternion::AngleAxis(0.5f * kDt * mathf::kRad2Deg, Vector3::Up()) * turned;
+    EXPECT_LT(Angle(rb.rotation(), expected), 1e-2f);
+    EXPECT_NEAR(rb.angularVelocity().y, 0.5f, 1e-6);
 }
 
 TEST(BodyMotion, TransformWritesTeleportTheBodyAndKeepItsVelocity) {
