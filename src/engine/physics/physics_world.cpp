@@ -665,7 +665,7 @@ struct PhysicsWorld::Impl {
     void FlushMovedBodies() {
         for (Rigidbody* rb : movedBodies) {
             BodyRecord* b = rb->record_;
-            if (!b || !b->inWorld || !rb->poseChanged_ || rb->isKinematic) continue;
+            if (!b || !b->inWorld || !rb->poseChanged_) continue;
             btTransform frame = CenterOfMassFrame(*rb, rb->position_, rb->rotation_);
             b->body->setWorldTransform(frame);
             b->body->setInterpolationWorldTransform(frame);
@@ -766,6 +766,10 @@ struct PhysicsWorld::Impl {
             PushBody(*b, dt);
             UpdateChildren(*b);
         }
+        SyncStaticPoses();
+    }
+
+    void SyncStaticPoses() {
         for (auto& c : colliders) {
             if (!c->staticInWorld) continue;
             const Transform& t = c->collider->transform();
@@ -774,6 +778,26 @@ struct PhysicsWorld::Impl {
             dynamics.updateSingleAabb(c->staticObject.get());
             c->stamp = t.changeCount();
         }
+    }
+
+    // Transform writes made since the last step, applied now rather than at the next step.
+    void SyncTransforms() {
+        SyncStructure();
+        for (auto& b : bodies) {
+            Rigidbody& rb = *b->rb;
+            if (!b->inWorld || !rb.transformMovedByScript()) continue;
+            rb.SyncFromTransform();
+            PoseChangedNow(rb);
+        }
+        FlushMovedBodies();
+        for (auto& b : bodies)
+            if (b->inWorld) UpdateChildren(*b);
+        SyncStaticPoses();
+    }
+
+    void PoseChangedNow(Rigidbody& rb) {
+        if (std::find(movedBodies.begin(), movedBodies.end(), &rb) == movedBodies.end())
+            movedBodies.push_back(&rb);
     }
 
     void ReadBack() {
@@ -1261,9 +1285,11 @@ void PhysicsWorld::Remove(Joint& j) {
 }
 
 void PhysicsWorld::PoseChanged(Rigidbody& rb) {
-    if (std::find(impl_->movedBodies.begin(), impl_->movedBodies.end(), &rb) ==
-        impl_->movedBodies.end())
-        impl_->movedBodies.push_back(&rb);
+    impl_->PoseChangedNow(rb);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncTransforms();
 }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,

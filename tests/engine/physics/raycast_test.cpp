@@ -175,6 +175,25 @@ TEST(Raycast, DisablingAnObjectRemovesItsBody) {
     EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
 }
 
+TEST(Raycast, SyncTransformsAppliesTransformWritesBeforeTheNextStep) {
+    PhysicsScene s;
+    SceneObject& post = s.world.CreateObject("Post");
+    post.AddComponent<BoxCollider>();
+    Rigidbody& ball = s.Ball("Ball", {5, 0, 0});
+    ball.isKinematic = true;
+    s.Steps(1);
+    post.transform().SetPosition({0, 0, 10});
+    ball.transform().SetPosition({0, 0, 20});
+    s.physics.SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(&hit.collider->sceneObject(), &post);
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-4);
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 5, 20}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
+    EXPECT_FALSE(Physics::Raycast(s.world, {5, 5, 0}, {0, -1, 0}, hit)) << "nothing left there";
+}
+
 TEST(Raycast, ChildCollidersMoveWithTheirTransformInsideTheBody) {
     PhysicsScene s;
     SceneObject& root = s.world.CreateObject("Bike");
