@@ -141,7 +141,8 @@ struct BodyRecord {
     int depth = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderRecord*> colliders;  // compound children in index order (null: no shape)
+    std::vector<ColliderRecord*> colliders;  // every collider it owns, shaped or not
+    std::vector<ColliderRecord*> children;   // the compound's children in index order
     bool inWorld = false;
     bool dirty = true;
     // Settings the Bullet body was built with.
@@ -493,8 +494,8 @@ struct PhysicsWorld::Impl {
         auto compound =
             std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
         btScalar minExtent = BT_LARGE_FLOAT;
-        std::vector<ColliderRecord*> children;
-        children.reserve(b.colliders.size());
+        std::vector<ColliderRecord*>& children = b.children;
+        children.clear();
         for (ColliderRecord* c : b.colliders) {
             c->childIndex = -1;
             if (!c->shape) continue;
@@ -508,7 +509,6 @@ struct PhysicsWorld::Impl {
             btVector3 d = hi - lo;
             minExtent = std::min({minExtent, d.x(), d.y(), d.z()});
         }
-        b.colliders = std::move(children);
 
         bool kinematic = rb.isKinematic;
         btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-6f);
@@ -536,10 +536,11 @@ struct PhysicsWorld::Impl {
         body.setUserIndex(kBodyObject);
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
+        body.updateInertiaTensor();
         body.setLinearVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb.velocity_));
         body.setAngularVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb.angularVelocity_));
-        if (!b.colliders.empty()) {
-            const Collider& first = *b.colliders.front()->collider;
+        if (!b.children.empty()) {
+            const Collider& first = *b.children.front()->collider;
             body.setFriction(std::sqrt(std::max(first.friction, 0.0f)));
             body.setRestitution(std::sqrt(std::max(first.bounciness, 0.0f)));
         }
@@ -747,7 +748,7 @@ struct PhysicsWorld::Impl {
 
     void UpdateChildren(BodyRecord& b) {
         bool changed = false;
-        for (ColliderRecord* c : b.colliders) {
+        for (ColliderRecord* c : b.children) {
             if (&c->collider->sceneObject() == &b.rb->sceneObject()) continue;
             btTransform t = ChildTransform(b, *c);
             if (SameTransform(t, c->childTransform)) continue;
@@ -943,10 +944,10 @@ struct PhysicsWorld::Impl {
 
     static Collider* ColliderAt(const Side& s, int childIndex) {
         if (s.staticCollider) return s.staticCollider->collider;
-        if (!s.body || s.body->colliders.empty()) return nullptr;
-        if (childIndex >= 0 && childIndex < static_cast<int>(s.body->colliders.size()))
-            return s.body->colliders[static_cast<std::size_t>(childIndex)]->collider;
-        return s.body->colliders.front()->collider;
+        if (!s.body || s.body->children.empty()) return nullptr;
+        if (childIndex >= 0 && childIndex < static_cast<int>(s.body->children.size()))
+            return s.body->children[static_cast<std::size_t>(childIndex)]->collider;
+        return s.body->children.front()->collider;
     }
 
     static Vector3 PreStepVelocity(const Side& s) {
@@ -1122,13 +1123,13 @@ struct PhysicsWorld::Impl {
                 return static_cast<ColliderRecord*>(o->getUserPointer())->collider;
             if (o->getUserIndex() != kBodyObject) return nullptr;
             auto* b = static_cast<BodyRecord*>(o->getUserPointer());
-            if (b->colliders.empty()) return nullptr;
+            if (b->children.empty()) return nullptr;
             int index = 0;
-            if (b->colliders.size() > 1 && r.m_localShapeInfo &&
+            if (b->children.size() > 1 && r.m_localShapeInfo &&
                 r.m_localShapeInfo->m_shapePart == -1)
                 index = r.m_localShapeInfo->m_triangleIndex;
-            if (index < 0 || index >= static_cast<int>(b->colliders.size())) index = 0;
-            return b->colliders[static_cast<std::size_t>(index)]->collider;
+            if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
+            return b->children[static_cast<std::size_t>(index)]->collider;
         }
     };
 
@@ -1248,6 +1249,8 @@ void PhysicsWorld::Remove(Collider& c) {
         b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), rec),
                            b->colliders.end());
         if (b->inWorld) impl_->RebuildBody(*b);
+        b->children.erase(std::remove(b->children.begin(), b->children.end(), rec),
+                          b->children.end());
     }
     impl_->RemoveStatic(*rec);
     auto& list = impl_->colliders;

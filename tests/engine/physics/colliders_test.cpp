@@ -53,6 +53,23 @@ TEST(MeshCollider, ConcaveGroundCarriesAConvexHullBody) {
     EXPECT_NEAR(b.extents.y, 0.5f, 1e-5);
 }
 
+TEST(MeshCollider, ABodyPicksUpAMeshGivenLater) {
+    PhysicsScene s;
+    SceneObject& o = s.world.CreateObject("Dummy");
+    auto& mc = o.AddComponent<MeshCollider>();
+    mc.convex = true;
+    Rigidbody& rb = o.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    s.Steps(1);
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast(s.world, {0, 5, 0}, {0, -1, 0}, hit)) << "no mesh yet";
+    mc.SetMesh(Cube(0.5f));
+    s.Steps(1);
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 5, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, &mc);
+    EXPECT_EQ(hit.collider->attachedRigidbody(), &rb);
+}
+
 TEST(MeshCollider, BadGeometryIsReportedAndCollidesWithNothing) {
     PhysicsScene s;
     SceneObject& o = s.world.CreateObject("Broken");
