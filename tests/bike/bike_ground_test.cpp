@@ -61,7 +61,7 @@ TEST(BikeGroundDrop, DroppedOnFlatGroundItSettlesAtItsRideHeight) {
 
 TEST_F(BikeGround, AirborneTheBikeFallsUnderItsOwnGravityAndEventsFollowTheRays) {
     Ride(Scene(GroundObject() + "," + BikeObject(3.0f)));
-    bike->bikeInput.Accelerate = 1;
+    Key(engine::KeyCode::W, true);
     t.Tick(10, 0.02f);
     EXPECT_FALSE(bike->bikeIsGrounded);
     EXPECT_NEAR(rb->velocity().y, -9.81f * 0.2f, 1e-4f) << "own gravity only";

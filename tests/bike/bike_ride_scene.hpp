@@ -16,11 +16,16 @@
 
 namespace rivlo::testing {
 
-// A ground box whose top face is at y = 0, tilted by `slopeDegrees` (rising along +z). Kept to
-// 200 m: on larger boxes the ray test misses faces close to the ray origin.
+// Ground whose top face is at y = 0, tilted by `slopeDegrees` (rising along +z): a strip of
+// 200 m boxes from z = -100 to 1900 (on larger boxes the ray test misses faces close to the
+// ray origin).
 inline std::string GroundObject(float slopeDegrees = 0) {
-    return R"({"name": "Ground", "position": [0, -0.5, 0], "rotation": [)" + std::to_string(-slopeDegrees) +
-           R"(, 0, 0], "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
+    std::string o = R"({"name": "Ground", "rotation": [)" + std::to_string(-slopeDegrees) + R"(, 0, 0], "children": [)";
+    for (int i = 0; i < 10; ++i) {
+        o += (i ? "," : "") + std::string(R"({"name": "Tile)") + std::to_string(i) + R"(", "position": [0, -0.5, )" +
+             std::to_string(i * 200) + R"(], "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
+    }
+    return o + "]}";
 }
 
 // The bike template at height y; `overrides` are template overrides, `controllerFields` extra
@@ -65,6 +70,17 @@ struct BikeRide {
     // Whole frames of 0.02 s: one physics step each.
     void Frames(float seconds) { t.Tick(static_cast<int>(std::lround(seconds / 0.02f)), 0.02f); }
     void Key(engine::KeyCode key, bool down) { t.world.input().QueueKey(key, down); }
+    // The input provider hands keys to the bike in its frame step, after that frame's physics
+    // step: a key pressed here drives from the next frame's physics step on.
+    void Press(engine::KeyCode key, bool down = true) {
+        Key(key, down);
+        t.Tick(1, 0.02f);
+    }
+    // The body's velocity now, in the rotator's frame (localBikeVelocity is the one the last
+    // physics step began with).
+    engine::Vector3 LocalVelocity() const {
+        return bike->bikeReferences.Rotator->InverseTransformDirection(rb->velocity());
+    }
 
     template <typename T>
     T& State(std::string_view name) {
