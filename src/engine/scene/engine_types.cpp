@@ -1,4 +1,5 @@
 #include "engine/animation/register_animation_types.hpp"
+#include "engine/audio/audio_types.hpp"
 #include "engine/camera/camera_types.hpp"
 #include "engine/physics/physics_registration.hpp"
 #include "engine/render/mesh_types.hpp"
@@ -18,6 +19,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterRenderTypes(registry);
     RegisterRiggingTypes(registry);
     RegisterCameraTypes(registry);
+    RegisterAudioTypes(registry);
     RegisterAdsTypes(registry);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
@@ -28,8 +29,7 @@ struct Recorder : Component {
 };
 
 WorldSettings TestSettings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-world-frame-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 
