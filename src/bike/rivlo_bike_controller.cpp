@@ -120,13 +120,13 @@ void RivloBikeController::OnFixedStep() {
 void RivloBikeController::StartBike() {
     canAccelerate = true;
     canTurn = true;
-    // The engine sound is unmuted here once bikes carry audio sources.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetMute(false);
 }
 
 void RivloBikeController::StopBike() {
     canAccelerate = false;
     canTurn = false;
-    // The engine sound is muted here once bikes carry audio sources.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetMute(true);
 }
 
 void RivloBikeController::provideInput(float accelerate, float reverse, float handBrake, float steerLeft,
@@ -141,13 +141,17 @@ void RivloBikeController::provideInput(float accelerate, float reverse, float ha
 
 void RivloBikeController::CurrntGearProperty(int gear) {
     currentGearTemp = gear;
-    // A shift only interrupts a bike that is driving forward on the ground. While the shift
-    // sound is still playing a new shift stays silent; that check and the sound itself, like
-    // the engine-volume dip every shift makes, join once bikes carry audio sources.
-    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && bikeIsGrounded) {
+    // A shift only interrupts a bike that is driving forward on the ground, and only when the
+    // last shift's sound has finished.
+    engine::AudioSource* shiftSound = bikeAudio.gearShiftSound;
+    bool shiftSoundPlaying = shiftSound != nullptr && shiftSound->isPlaying();
+    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSoundPlaying && bikeIsGrounded) {
         bikeEvents.OnGearChange.Invoke();
+        if (shiftSound != nullptr) shiftSound->Play();
         StartRoutine(shiftingGear());
     }
+    // Every shift dips the engine; the engine-sound step brings it back.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetVolume(0.5f);
 }
 
 engine::Vector3 RivloBikeController::RotateVector(engine::Vector3 originalVector, engine::Vector3 axis,
