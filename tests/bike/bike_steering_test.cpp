@@ -110,6 +110,21 @@ TEST(BikeSteeringInAir, AirborneTurnAndLeanFollowTheirSwitches) {
     }
 }
 
+TEST_F(BikeSteering, InTheAirWithoutAirLeanHeldSteeringKeepsTheLeanAndReleasingUnwindsIt) {
+    RideOnFlat();
+    Press(KeyCode::D);
+    t.Tick(50, 0.02f);
+    ASSERT_NEAR(bike->currentLeanAngle, -8, 0.01f);
+    rb->MovePosition(rb->position() + Vector3{0, 50, 0});
+    t.Tick(1, 0.02f);
+    ASSERT_FALSE(bike->bikeIsGrounded);
+    t.Tick(25, 0.02f);
+    EXPECT_NEAR(bike->currentLeanAngle, -8, 0.01f) << "no lean call while steering in the air";
+    Press(KeyCode::D, false);
+    t.Tick(25, 0.02f);
+    EXPECT_EQ(bike->currentLeanAngle, 0);
+}
+
 TEST_F(BikeSteering, AStandingBurnoutWithSteeringSpinsTheBikeOnTheSpot) {
     RideOnFlat();
     Key(KeyCode::W, true);
