@@ -26,20 +26,8 @@ float RaycastDistance(float radius, float wheelAngleDegrees) {
 }  // namespace
 
 void RivloBikeController::OnCreate() {
-    // The skidmark mesh object is spawned here by the effects code.
-    if (!bikeReferences.tireSmokeTemplate) {
-        log().Warning("RivloBikeController on " + sceneObject().path() + ": no tyre smoke template assigned");
-        return;
-    }
-    if (bikeReferences.RearWheel == nullptr) return;
-    engine::SceneObject& smoke = world().Instantiate(*bikeReferences.tireSmokeTemplate, *bikeReferences.RearWheel);
-    smoke.transform().SetLocalPosition({0, bikeGeometry.RearWheelRadius, 0});
-    tireSmoke_ps = smoke.GetComponentInChildren<engine::ParticleSystem>(true);
-    if (tireSmoke_ps != nullptr)
-        tireSmoke_ps->Stop();
-    else
-        log().Warning("RivloBikeController on " + sceneObject().path() + ": the tyre smoke template " +
-                      bikeReferences.tireSmokeTemplate->name() + " holds no ParticleSystem");
+    SpawnSkidmarks();
+    SpawnTireSmoke();
 }
 
 bool RivloBikeController::HasRequiredReferences() {
@@ -69,7 +57,7 @@ void RivloBikeController::OnStart() {
     Vector3 wheelLine = normalizeOrZero(r.FrontWheelParent->position() - r.RearWheelParent->position());
     projectedForwardOffsetAngle = angleBetween(r.Rotator->forward(), wheelLine);
     if (Dot(wheelLine, r.Rotator->up()) > 0) projectedForwardOffsetAngle = -projectedForwardOffsetAngle;
-    // The skidmark width is handed to the skidmark mesh here by the effects code.
+    if (skidmarkController != nullptr) skidmarkController->SkidmarkWidth = bikeGeometry.RearWheelWidth;
 }
 
 void RivloBikeController::OnFrame() {
@@ -98,9 +86,11 @@ void RivloBikeController::OnFrame() {
     ApplyBurnoutRotation();
     wheelieAnimation();
     tireAnimation();
-    // The engine sound follows the speed and gear here (effects code).
+    UpdateEngineSound();
     CalculateWheelSlips();
-    // Skidmarks, tyre smoke and the skid sound follow the slips here (effects code).
+    UpdateSkidmarks();
+    UpdateTireSmoke();
+    UpdateSkidSound();
 }
 
 void RivloBikeController::OnFixedStep() {
@@ -120,13 +110,13 @@ void RivloBikeController::OnFixedStep() {
 void RivloBikeController::StartBike() {
     canAccelerate = true;
     canTurn = true;
-    // The engine sound is unmuted here once bikes carry audio sources.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetMute(false);
 }
 
 void RivloBikeController::StopBike() {
     canAccelerate = false;
     canTurn = false;
-    // The engine sound is muted here once bikes carry audio sources.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetMute(true);
 }
 
 void RivloBikeController::provideInput(float accelerate, float reverse, float handBrake, float steerLeft,
@@ -141,13 +131,17 @@ void RivloBikeController::provideInput(float accelerate, float reverse, float ha
 
 void RivloBikeController::CurrntGearProperty(int gear) {
     currentGearTemp = gear;
-    // A shift only interrupts a bike that is driving forward on the ground. While the shift
-    // sound is still playing a new shift stays silent; that check and the sound itself, like
-    // the engine-volume dip every shift makes, join once bikes carry audio sources.
-    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && bikeIsGrounded) {
+    // A shift only interrupts a bike that is driving forward on the ground, and stays silent
+    // while the shift sound of the previous one still plays.
+    engine::AudioSource* shiftSound = bikeAudio.gearShiftSound;
+    const bool shiftSounding = shiftSound != nullptr && shiftSound->isPlaying();
+    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSounding && bikeIsGrounded) {
         bikeEvents.OnGearChange.Invoke();
+        if (shiftSound != nullptr) shiftSound->Play();
         StartRoutine(shiftingGear());
     }
+    // Every shift dips the engine; the engine sound step brings the volume back.
+    if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetVolume(0.5f);
 }
 
 engine::Vector3 RivloBikeController::RotateVector(engine::Vector3 originalVector, engine::Vector3 axis,
