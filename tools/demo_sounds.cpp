@@ -59,6 +59,7 @@ Buffer EngineLoop() {
         b[i] = static_cast<float>(v);
     }
     Biquad::LowPass(2800, 0.7, kRate).RunRing(b);
+    Biquad::HighPass(15, 0.7, kRate).RunRing(b);  // the pulses are one-sided: take out their offset
     Normalize(b, 0.8);
     return b;
 }

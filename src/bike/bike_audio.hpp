@@ -8,8 +8,8 @@ namespace rivlo {
 struct BikeAudio {
     static constexpr const char* kTypeName = "BikeAudio";
 
-    // The engine and skid loops are expected to be playing from the scene's setup; the bike
-    // only moves their pitch, volume and mute flag.
+    // Sources the scene sets playing (the engine loop and the skid loop); the bike only
+    // mutes them and sets their pitch and volume.
     engine::AudioSource* engineSound = nullptr;
     engine::AudioSource* gearShiftSound = nullptr;
     float minPitch = 0.5f;  // engine pitch at standstill; meant for 0 ... 1

@@ -131,16 +131,16 @@ void RivloBikeController::provideInput(float accelerate, float reverse, float ha
 
 void RivloBikeController::CurrntGearProperty(int gear) {
     currentGearTemp = gear;
-    // A shift only interrupts a bike that is driving forward on the ground, and stays silent
-    // while the shift sound of the previous one still plays.
+    // A shift only interrupts a bike that is driving forward on the ground, and only when the
+    // last shift's sound has finished.
     engine::AudioSource* shiftSound = bikeAudio.gearShiftSound;
-    const bool shiftSounding = shiftSound != nullptr && shiftSound->isPlaying();
-    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSounding && bikeIsGrounded) {
+    bool shiftSoundPlaying = shiftSound != nullptr && shiftSound->isPlaying();
+    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSoundPlaying && bikeIsGrounded) {
         bikeEvents.OnGearChange.Invoke();
         if (shiftSound != nullptr) shiftSound->Play();
         StartRoutine(shiftingGear());
     }
-    // Every shift dips the engine; the engine sound step brings the volume back.
+    // Every shift dips the engine; the engine-sound step brings it back.
     if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetVolume(0.5f);
 }
 

@@ -53,6 +53,13 @@ void SkidmarkController::Prepare() {
     colors.assign(kVertexCount, Color32{0, 0, 0, 0});
     uvs.assign(kVertexCount, engine::Vector2{});
     triangles.assign(kIndexCount, 0);
+    // The mesh takes its full size now, so that uploads during play only copy.
+    marksMesh->SetVertices(vertices);
+    marksMesh->SetNormals(normals);
+    marksMesh->SetTangents(tangents);
+    marksMesh->SetTriangles(triangles);
+    marksMesh->SetColors(colors);
+    marksMesh->SetUVs(uvs);
 
     mr->castShadows = false;
     mr->receiveShadows = false;

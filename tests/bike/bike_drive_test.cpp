@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bike_ride_scene.hpp"
+#include "engine/audio/audio_source.hpp"
 
 namespace rivlo {
 namespace {
@@ -126,6 +127,43 @@ TEST_F(BikeDrive, GearsFollowTheThresholdsAndEachShiftPausesDriveForThreeTenths)
     EXPECT_EQ(gearChanges, 2);
     EXPECT_EQ(bike->currentGear, 3) << "above the last threshold the gear is the count of thresholds";
     EXPECT_TRUE(bike->canAccelerate);
+}
+
+TEST_F(BikeDrive, AShiftWhileTheShiftSoundPlaysChangesGearWithoutEventOrPause) {
+    // A looping shift sound never ends: only the first shift finds it silent.
+    RideOnFlat(R"("gearSpeeds": [5, 10, 15])", 1.0f,
+               R"({"path": "Sounds/GearShift", "component": "AudioSource", "fields": {"clip": "audio/engine_loop.wav", "loop": true}})");
+    engine::AudioSource& engineSound = *bike->bikeAudio.engineSound;
+    Press(engine::KeyCode::W);
+    int pausedSteps = 0;
+    for (int step = 0; step < 150; ++step) {
+        float vz = LocalVelocity().z;
+        engineSound.SetVolume(1);
+        int gear = bike->currentGear;
+        t.Tick(1, 0.02f);
+        if (bike->currentGear != gear) {
+            // Dipped to one half in the physics step; the frame's engine-sound step adds 0.01.
+            EXPECT_FLOAT_EQ(engineSound.volume(), 0.51f) << "every shift dips the engine";
+        }
+        if (std::fabs(LocalVelocity().z - vz) < 1e-3f) ++pausedSteps;
+    }
+    EXPECT_EQ(bike->currentGear, 3);
+    EXPECT_EQ(gearChanges, 1);
+    EXPECT_TRUE(bike->bikeAudio.gearShiftSound->isPlaying());
+    EXPECT_NEAR(pausedSteps, 15, 1) << "only the first shift pauses";
+}
+
+TEST_F(BikeDrive, StopBikeRefusesDriveAndMutesTheEngineUntilStartBike) {
+    RideOnFlat();
+    bike->StopBike();
+    EXPECT_TRUE(bike->bikeAudio.engineSound->mute());
+    Press(engine::KeyCode::W);
+    t.Tick(25, 0.02f);
+    EXPECT_NEAR(LocalVelocity().z, 0, 1e-3f);
+    bike->StartBike();
+    EXPECT_FALSE(bike->bikeAudio.engineSound->mute());
+    t.Tick(25, 0.02f);
+    EXPECT_GT(LocalVelocity().z, 4);
 }
 
 TEST_F(BikeDrive, WithoutGearThresholdsTheBikeStillDrivesInGearOne) {

@@ -35,7 +35,7 @@ float Quantile(std::vector<float> v, double q) {
     return v[k];
 }
 
-TEST(GeneratedMedia, EveryClipLoadsWithItsLengthAndLevel) {
+TEST(GeneratedMedia, EveryClipLoadsWithItsLengthAndLevels) {
     for (const Expected& e : kMedia) {
         SCOPED_TRACE(e.name);
         auto r = engine::LoadAudioClip(std::string(RIVLO_SOURCE_DIR) + "/assets/audio/" + e.name + ".wav");
@@ -46,9 +46,14 @@ TEST(GeneratedMedia, EveryClipLoadsWithItsLengthAndLevel) {
         EXPECT_EQ(r.clip->Samples(), static_cast<int>(std::lround(e.seconds * 22050)));
         const std::vector<float> s = Samples(*r.clip);
         float peak = 0;
-        for (float v : s) peak = std::max(peak, std::fabs(v));
+        double sum = 0;
+        for (float v : s) {
+            peak = std::max(peak, std::fabs(v));
+            sum += v;
+        }
         EXPECT_GT(peak, 0.3f) << "audible";
         EXPECT_LT(peak, 0.95f) << "headroom, no clipping";
+        EXPECT_LT(std::fabs(sum / static_cast<double>(s.size())), 0.01) << "no offset to click when it starts";
     }
 }
 

@@ -69,5 +69,36 @@ TEST_F(AudioSceneFile, AMissingClipFileFailsTheSceneWithTheFileNamed) {
     EXPECT_EQ(audio.mixer().VoiceCount(), 0);
 }
 
+TEST_F(AudioScene, GroupsMadeByNameAndNamedByAssetsAreTheSameGroup) {
+    AudioMixerGroup& music = audio.Group("Music");
+    EXPECT_EQ(&audio.Group("Music", "Other"), &music) << "the first making wins";
+    EXPECT_EQ(&audio.Group("Master"), &audio.mixer().Master());
+    music.SetVolume(0.5f);
+
+    auto asset = std::make_shared<AudioMixerGroupAsset>();
+    asset->name = "Music";
+    asset->volume = 0.1f;  // only used when the asset makes the group
+    SceneObject& o = world.CreateObject("Radio");
+    auto& s = AddSource(o, ConstantClip(48000, 0.5f));
+    s.SetOutputAudioMixerGroup(asset);
+    s.Play();
+    world.Tick(kFrame);
+    EXPECT_EQ(s.voice()->OutputGroup(), &music);
+    EXPECT_FLOAT_EQ(left.back(), 0.25f);
+    s.SetOutputAudioMixerGroup(nullptr);
+    world.Tick(kFrame);
+    EXPECT_FLOAT_EQ(left.back(), 0.5f) << "back on the master group";
+
+    auto a = std::make_shared<AudioMixerGroupAsset>(), b = std::make_shared<AudioMixerGroupAsset>();
+    a->name = "A";
+    b->name = "B";
+    a->parent = b;
+    b->parent = a;
+    AudioMixerGroup& ga = audio.GroupFor(*a);
+    EXPECT_EQ(ga.Name(), "A");
+    EXPECT_EQ(world.log().CountContaining(LogLevel::Error, "form a loop"), 1u);
+    a->parent.reset();  // let the pair be freed
+}
+
 }  // namespace
 }  // namespace engine::testing

@@ -33,7 +33,8 @@ protected:
         });
     }
 
-    // An object with an audio source playing `clip` (playOnAwake off, so tests start it).
+    // Adds an audio source with `clip`. On an active object it is enabled before the clip is
+    // set, so playOnAwake only shows when the object is activated afterwards.
     AudioSource& AddSource(SceneObject& object, std::shared_ptr<AudioClip> clip, bool playOnAwake = false) {
         auto& s = object.AddComponent<AudioSource>();
         s.SetPlayOnAwake(playOnAwake);
