@@ -2,6 +2,7 @@
 
 #include "bike/bike_input_provider.hpp"
 #include "bike/rivlo_bike_controller.hpp"
+#include "bike/skidmark_controller.hpp"
 #include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "game/camera_freeflight.hpp"
@@ -27,6 +28,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<Kazasesi>();
     registry.Register<CameraFreeflight>();
     registry.Register<RivloBikeController>();
+    registry.Register<SkidmarkController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();
 }

@@ -1,9 +1,9 @@
 #pragma once
-// Game components the bike refers to that are not in the tree yet: the skidmark mesh and the
-// rider, crash and camera components. The bike holds them by pointer only; fields of these
-// types are not part of the scene format until the types exist.
+// Types the bike refers to that belong to components not in the tree yet: the rider, crash and
+// camera components of the game. The bike holds them by pointer only. Fields of these types are
+// not part of the scene format until the types exist; their records list them so that the
+// layout is complete.
 namespace rivlo {
-class SkidmarkController;
 class BikerAnimationTargets;
 class CameraController;
 class RagdollActivator;
