@@ -63,7 +63,7 @@ void CameraController::OnFrame() {
 }
 
 float CameraController::BikeSpeed() const {
-    if (bikeController == nullptr || !bikeController->isActiveAndEnabled()) return 0;
+    if (bikeController == nullptr || !bikeController->sceneObject().activeInHierarchy()) return 0;
     return bikeController->localBikeVelocity.Length();
 }
 
