@@ -73,9 +73,12 @@ Bounds TerrainTile::worldBounds() const {
 
 Vector3 TerrainTile::VertexPosition(int x, int z) const {
     if (!terrainData) return GetPosition();
-    const Vector3 s = terrainData->heightmapScale();
+    // size × (i / (r − 1)): the last vertex lands exactly on the next tile's corner.
+    const Vector3 s = terrainData->size;
     const Vector3 p = GetPosition();
-    return {p.x + static_cast<float>(x) * s.x, p.y + terrainData->GetHeight(x, z), p.z + static_cast<float>(z) * s.z};
+    const float last = static_cast<float>(terrainData->heightmapResolution - 1);
+    return {p.x + s.x * (static_cast<float>(x) / last), p.y + terrainData->GetHeight(x, z),
+            p.z + s.z * (static_cast<float>(z) / last)};
 }
 
 float TerrainTile::SampleHeight(Vector3 worldPosition) const {
