@@ -20,10 +20,13 @@ std::string RegionText(RectInt r) {
 }
 }  // namespace
 
+float ClampUnit(float t) { return t > 0 ? (t < 1 ? t : 1) : 0; }  // NaN gives 0
+
 int ValidHeightmapResolution(int resolution) {
     int best = TerrainData::kMinHeightmapResolution;
+    auto distance = [resolution](int r) { return std::abs(static_cast<long long>(r) - resolution); };
     for (int r = TerrainData::kMinHeightmapResolution; r <= TerrainData::kMaxHeightmapResolution; r = (r - 1) * 2 + 1)
-        if (std::abs(r - resolution) < std::abs(best - resolution)) best = r;
+        if (distance(r) < distance(best)) best = r;
     return best;
 }
 
@@ -177,8 +180,8 @@ float TerrainData::GetHeight(int x, int z) const { return GetNormalizedHeight(x,
 
 float TerrainData::GetInterpolatedHeight(float u, float v) const {
     const int last = heightmapResolution - 1;
-    const float gx = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(last);
-    const float gz = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(last);
+    const float gx = ClampUnit(u) * static_cast<float>(last);
+    const float gz = ClampUnit(v) * static_cast<float>(last);
     const int x0 = std::min(static_cast<int>(gx), last - 1), z0 = std::min(static_cast<int>(gz), last - 1);
     const float fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
     const float a = GetHeight(x0, z0), b = GetHeight(x0 + 1, z0);

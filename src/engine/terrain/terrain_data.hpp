@@ -206,6 +206,8 @@ private:
     std::string lastError_;
 };
 
+// t clamped to 0 … 1, NaN to 0: normalised tile coordinates of points outside read the edge.
+float ClampUnit(float t);
 // The nearest valid height-map resolution (2^n + 1, 3 … 4097).
 int ValidHeightmapResolution(int resolution);
 

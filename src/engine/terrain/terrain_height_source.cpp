@@ -74,9 +74,17 @@ double ValueNoise(double x, double z, std::int32_t seed) {
     return bottom + (top - bottom) * tz;
 }
 
+// Larger PNGs are refused before they are read: a height PNG of the sizes tiles use is far
+// smaller, whatever else it carries.
+constexpr std::uintmax_t kMaxPngBytes = 256u << 20;
+
 HeightCodes ReadPng(const std::filesystem::path& file, int resolution) {
     HeightCodes out;
     const std::string name = file.string();
+    std::error_code ec;
+    const std::uintmax_t bytesOnDisk = std::filesystem::file_size(file, ec);
+    if (ec) return {{}, name + ": cannot open the height file (" + ec.message() + ")"};
+    if (bytesOnDisk > kMaxPngBytes) return {{}, name + ": the height PNG is larger than 256 MB"};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{}, name + ": cannot open the height file"};
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -104,14 +112,18 @@ HeightCodes ReadPng(const std::filesystem::path& file, int resolution) {
 HeightCodes ReadRaw(const std::filesystem::path& file, int resolution) {
     HeightCodes out;
     const std::string name = file.string();
+    std::error_code ec;
+    const std::uintmax_t bytesOnDisk = std::filesystem::file_size(file, ec);
+    if (ec) return {{}, name + ": cannot open the height file (" + ec.message() + ")"};
+    const std::size_t n = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
+    if (bytesOnDisk != 2 * n)
+        return {{}, name + ": the raw height file holds " + std::to_string(bytesOnDisk) + " bytes, a " +
+                        GridText(resolution) + " height map needs " + std::to_string(2 * n) +
+                        " (16-bit little-endian samples)"};
     std::ifstream in(file, std::ios::binary);
     if (!in) return {{}, name + ": cannot open the height file"};
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t n = static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution);
-    if (bytes.size() != 2 * n)
-        return {{}, name + ": the raw height file holds " + std::to_string(bytes.size()) + " bytes, a " +
-                        GridText(resolution) + " height map needs " + std::to_string(2 * n) +
-                        " (16-bit little-endian samples)"};
+    if (bytes.size() != 2 * n) return {{}, name + ": the raw height file could not be read whole"};
     out.codes.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         out.codes[i] = HeightCodeOfFileSample(static_cast<std::uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));

@@ -23,6 +23,8 @@ void TerrainTile::Reflect(Reflector<TerrainTile>& r) {
         .Field("drawInstanced", &TerrainTile::drawInstanced);
 }
 
+TerrainTile::~TerrainTile() { Unfollow(); }
+
 void TerrainTile::SetNeighbors(TerrainTile* l, TerrainTile* t, TerrainTile* r, TerrainTile* b) {
     leftNeighbor = l;
     topNeighbor = t;
@@ -122,8 +124,8 @@ Vector3 TerrainTile::VertexNormal(int x, int z) const {
 Vector3 TerrainTile::GetInterpolatedNormal(float u, float v) const {
     if (!terrainData) return Vector3::Up();
     const int last = terrainData->heightmapResolution - 1;
-    const float gx = std::clamp(u, 0.0f, 1.0f) * static_cast<float>(last);
-    const float gz = std::clamp(v, 0.0f, 1.0f) * static_cast<float>(last);
+    const float gx = ClampUnit(u) * static_cast<float>(last);
+    const float gz = ClampUnit(v) * static_cast<float>(last);
     const int x0 = std::min(static_cast<int>(gx), last - 1), z0 = std::min(static_cast<int>(gz), last - 1);
     const float fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
     const Vector3 bottom = Lerp(VertexNormal(x0, z0), VertexNormal(x0 + 1, z0), fx);

@@ -7,6 +7,9 @@
 // keeps its tile; with autoConnect the other sides are found among the enabled tiles of the
 // world with the same groupingId and size whose corner lies one tile away on that side.
 //
+// The data is followed from the moment the tile is enabled: give a tile new data while it is
+// disabled (or disable and enable it again).
+//
 // A HeightFieldCollider on the same object follows the tile: it is set up when the tile is
 // enabled and refreshed whenever the tile's CPU heights or holes change (a copy with sync,
 // SyncHeightmap, SyncTexture of the holes, or a direct edit).
@@ -37,6 +40,7 @@ public:
 
     TerrainTile() = default;
     explicit TerrainTile(std::shared_ptr<TerrainData> data) : terrainData(std::move(data)) {}
+    ~TerrainTile() override;
 
     static void Reflect(Reflector<TerrainTile>& r);
 

@@ -97,6 +97,20 @@ TEST(TerrainSceneHeights, SixteenBitPngAndRawFiles) {
     EXPECT_EQ(s.world.log().Count(LogLevel::Error), 0u);
 }
 
+TEST(TerrainSceneHeights, LayersNamedByOneFileAreOneLayer) {
+    TerrainScene s;
+    const std::string layer = R"({"type": "TerrainLayer", "fields": {"name": "Rock", "tileSize": [8, 8]}})";
+    WriteBytes(s.AssetRoot() / "layers/rock.json", {layer.begin(), layer.end()});
+    const std::string data = R"({"heightmapResolution": 3, "layers": ["layers/rock.json", {"name": "Rock"}]})";
+    ASSERT_EQ(s.Load(TileScene(data, 0, 0, "A")), "");
+    ASSERT_EQ(s.Load(TileScene(data, 64, 0, "B")), "");
+    const auto &a = s.Tile("A").terrainData->terrainLayers(), &b = s.Tile("B").terrainData->terrainLayers();
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], b[0]) << "the same file is the same layer";
+    EXPECT_NE(a[1], b[1]) << "inline layers are each their own, even with equal fields";
+    EXPECT_EQ(a[0]->tileSize, Vector2(8, 8));
+}
+
 TEST(TerrainSceneHeights, MalformedInputsAreNamed) {
     std::vector<std::uint16_t> nine(81, 1000);
     struct Case {
