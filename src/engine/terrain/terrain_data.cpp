@@ -30,6 +30,12 @@ int ValidHeightmapResolution(int resolution) {
     return best;
 }
 
+TerrainData::TerrainData() {
+    AllocateHeightMaps();
+    AllocateAlphamaps();
+    AllocateDetails();
+}
+
 void TerrainData::Reflect(Reflector<TerrainData>& r) {
     r.Field("size", &TerrainData::size)
         .Field("heightmapResolution", &TerrainData::heightmapResolution)
@@ -73,7 +79,7 @@ void TerrainData::Prepare(Log& log, const std::string& label, const std::filesys
     });
 
     AllocateHeightMaps();
-    AllocateAlphamaps(0);
+    AllocateAlphamaps();
     AllocateDetails();
 
     const int given = (heights.values.empty() ? 0 : 1) + (heights.noise ? 1 : 0) + (heights.file.empty() ? 0 : 1);
@@ -126,8 +132,7 @@ void TerrainData::SetHeightmapResolution(int resolution) {
 
 void TerrainData::SetAlphamapResolution(int resolution) {
     alphamapResolution = std::clamp(resolution, 1, kMaxMapResolution);
-    alphamapTextures_.clear();
-    AllocateAlphamaps(0);
+    AllocateAlphamaps();
 }
 
 void TerrainData::SetDetailResolution(int resolution) {
@@ -139,16 +144,20 @@ void TerrainData::AllocateHeightMaps() {
     const int r = heightmapResolution;
     heightCodes_.assign(static_cast<std::size_t>(r) * static_cast<std::size_t>(r), 0);
     heightmapTexture_ = std::make_unique<RenderTexture>(heightmapDescriptor(), "TerrainData:heightmap");
-    const int h = holesResolution();
+    const int h = r - 1;
     holeMask_.assign(static_cast<std::size_t>(h) * static_cast<std::size_t>(h), 0);
     holesTexture_ = std::make_unique<RenderTexture>(TextureDesc{h, h, kHoleFormat, false, false, false}, "TerrainData:holes");
     holesTexture_->Fill({1, 1, 1, 1});
     heightsPending_ = holesPending_ = false;
 }
 
-void TerrainData::AllocateAlphamaps(int oldLayerCount) {
+void TerrainData::AllocateAlphamaps() {
     const std::size_t want = (layers.size() + 3) / 4;
-    const TextureDesc desc{alphamapResolution, alphamapResolution, kAlphamapFormat, false, false, false};
+    if (alphaRes_ != alphamapResolution) alphamapTextures_.clear(), alphaLayers_ = 0;
+    const int oldLayerCount = alphaLayers_;
+    alphaLayers_ = static_cast<int>(layers.size());
+    alphaRes_ = alphamapResolution;
+    const TextureDesc desc{alphaRes_, alphaRes_, kAlphamapFormat, false, false, false};
     while (alphamapTextures_.size() > want) alphamapTextures_.pop_back();
     while (alphamapTextures_.size() < want)
         alphamapTextures_.push_back(std::make_unique<RenderTexture>(desc, "TerrainData:alphamap" + std::to_string(alphamapTextures_.size())));
@@ -165,12 +174,13 @@ void TerrainData::AllocateAlphamaps(int oldLayerCount) {
 void TerrainData::AllocateDetails() {
     detailLayers_.assign(detailPrototypes.size(),
                          std::vector<int>(static_cast<std::size_t>(detailResolution) * static_cast<std::size_t>(detailResolution), 0));
+    detailRes_ = detailResolution;
 }
 
 // --- heights ---------------------------------------------------------------------------------
 
 float TerrainData::GetNormalizedHeight(int x, int z) const {
-    const int r = heightmapResolution;
+    const int r = heightRes();
     x = std::clamp(x, 0, r - 1);
     z = std::clamp(z, 0, r - 1);
     return static_cast<float>(heightCodes_[Index(x, z, r)]) * (2.0f / 65535.0f);
@@ -179,7 +189,7 @@ float TerrainData::GetNormalizedHeight(int x, int z) const {
 float TerrainData::GetHeight(int x, int z) const { return GetNormalizedHeight(x, z) * size.y; }
 
 float TerrainData::GetInterpolatedHeight(float u, float v) const {
-    const int last = heightmapResolution - 1;
+    const int last = heightRes() - 1;
     const float gx = ClampUnit(u) * static_cast<float>(last);
     const float gz = ClampUnit(v) * static_cast<float>(last);
     const int x0 = std::min(static_cast<int>(gx), last - 1), z0 = std::min(static_cast<int>(gz), last - 1);
@@ -191,7 +201,7 @@ float TerrainData::GetInterpolatedHeight(float u, float v) const {
 }
 
 void TerrainData::SetHeights(int xBase, int zBase, int width, int depth, std::span<const float> fractions) {
-    const int r = heightmapResolution;
+    const int r = heightRes();
     for (int j = 0; j < depth; ++j)
         for (int i = 0; i < width; ++i) {
             const int x = xBase + i, z = zBase + j;
@@ -240,20 +250,19 @@ void TerrainData::SyncHeightmap() {
 void TerrainData::SetTerrainLayers(std::vector<std::shared_ptr<TerrainLayer>> newLayers) {
     std::erase_if(newLayers, [](const auto& l) { return !l; });
     if (newLayers == layers) return;
-    const int old = static_cast<int>(layers.size());
     layers = std::move(newLayers);
-    AllocateAlphamaps(old);
+    AllocateAlphamaps();
 }
 
 float TerrainData::GetAlpha(int x, int y, int layer) const {
-    if (layer < 0 || layer >= alphamapLayers() || x < 0 || y < 0 || x >= alphamapResolution || y >= alphamapResolution)
+    if (layer < 0 || layer >= alphamapLayers() || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_)
         return 0;
     return alphamapTextures_[static_cast<std::size_t>(layer / 4)]->LoadChannel(x, y, layer % 4);
 }
 
 void TerrainData::SetAlpha(int x, int y, int layer, float weight) {
     const auto t = static_cast<std::size_t>(layer / 4);
-    if (layer < 0 || t >= alphamapTextures_.size() || x < 0 || y < 0 || x >= alphamapResolution || y >= alphamapResolution)
+    if (layer < 0 || t >= alphamapTextures_.size() || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_)
         return;
     alphamapTextures_[t]->StoreChannel(x, y, layer % 4, weight);
 }
@@ -365,7 +374,7 @@ void TerrainData::SetDetailPrototypes(std::vector<DetailPrototype> prototypes) {
 }
 
 std::vector<int> TerrainData::GetDetailLayer(int xBase, int yBase, int width, int height, int layer) const {
-    const int r = detailResolution;
+    const int r = detailRes_;
     if (layer < 0 || layer >= static_cast<int>(detailLayers_.size()) || width <= 0 || height <= 0 || xBase < 0 ||
         yBase < 0 || xBase + width > r || yBase + height > r)
         return {};
@@ -377,7 +386,7 @@ std::vector<int> TerrainData::GetDetailLayer(int xBase, int yBase, int width, in
 }
 
 void TerrainData::SetDetailLayer(int xBase, int yBase, int layer, std::span<const int> values, int width) {
-    const int r = detailResolution;
+    const int r = detailRes_;
     if (layer < 0 || layer >= static_cast<int>(detailLayers_.size()) || width <= 0) return;
     auto& dst = detailLayers_[static_cast<std::size_t>(layer)];
     const int height = static_cast<int>(values.size() / static_cast<std::size_t>(width));

@@ -61,7 +61,7 @@ public:
     std::vector<TreeInstance> treeInstances;
     std::vector<DetailPrototype> detailPrototypes;
 
-    TerrainData() = default;
+    TerrainData();  // maps of the default settings, flat and solid
     TerrainData(const TerrainData&) = delete;
     TerrainData& operator=(const TerrainData&) = delete;
 
@@ -82,11 +82,11 @@ public:
     Bounds bounds() const;
     // Reallocates the height and hole maps (flat, solid); the resolution is made valid.
     void SetHeightmapResolution(int resolution);
-    int holesResolution() const { return heightmapResolution - 1; }
+    int holesResolution() const { return holesTexture_->Width(); }
     void SetAlphamapResolution(int resolution);
     void SetDetailResolution(int resolution);
-    int detailWidth() const { return detailResolution; }
-    int detailHeight() const { return detailResolution; }
+    int detailWidth() const { return detailRes_; }
+    int detailHeight() const { return detailRes_; }
     // R16, resolution², no random write: what passes make "like the height map".
     TextureDesc heightmapDescriptor() const;
     static constexpr TextureFormat kHoleFormat = TextureFormat::R8;
@@ -184,7 +184,7 @@ public:
 
 private:
     void AllocateHeightMaps();
-    void AllocateAlphamaps(int oldLayerCount);
+    void AllocateAlphamaps();
     void AllocateDetails();
     bool CopyInto(GpuDevice& gpu, const Texture* source, Texture& target, RectInt region, Vector2Int dest);
     void HeightsChanged();
@@ -192,6 +192,10 @@ private:
     void Notify(TerrainSyncKind kind);
     bool Fail(std::string message);
 
+    // The sizes the maps were made with; the settings above may have been edited since.
+    int heightRes() const { return heightmapTexture_->Width(); }
+    int alphaRes_ = 0, detailRes_ = 0;
+    int alphaLayers_ = 0;  // layers the alpha textures were made for
     bool prepared_ = false;
     std::vector<std::uint16_t> heightCodes_;
     std::vector<std::uint8_t> holeMask_;

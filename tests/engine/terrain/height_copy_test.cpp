@@ -181,6 +181,24 @@ TEST(TerrainHeightCopy, FaultyCopiesAreRefusedAndChangeNothing) {
     for (RenderTexture* t : {rt, r8}) s.gpu.ReleaseTemporary(t);
 }
 
+TEST(TerrainScatterData, DataEditedInCodeBeforeItsTileGoesLiveKeepsTheEdits) {
+    TerrainScene s;
+    auto data = std::make_shared<TerrainData>();
+    data->SetHeights(1, 1, 1, 1, std::vector<float>{0.25f});  // default maps: usable at once
+    EXPECT_NEAR(data->GetNormalizedHeight(1, 1), 0.25f, 1e-4);
+    data->SetHeightmapResolution(9);
+    data->SetHeights(8, 8, 1, 1, std::vector<float>{1.0f});
+    data->SetAlphamapResolution(4);
+    data->SetTerrainLayers({std::make_shared<TerrainLayer>(), std::make_shared<TerrainLayer>()});
+    data->SetAlpha(2, 2, 1, 0.5f);
+    SceneObject& o = s.world.CreateObject("Tile");
+    TerrainTile& tile = o.AddComponent<TerrainTile>(data);
+    EXPECT_NEAR(tile.SampleHeight(tile.VertexPosition(8, 8)), data->size.y, 1e-3);
+    EXPECT_NEAR(data->GetAlpha(2, 2, 1), 0.5f, 1 / 255.0f);
+    EXPECT_EQ(data->holesResolution(), 8);
+    EXPECT_EQ(s.world.log().Count(LogLevel::Error), 0u);
+}
+
 TEST(TerrainScatterData, PrototypesInstancesAndDetailLayers) {
     TerrainScene s;
     TerrainTile& tile = s.MakeTile("Tile", {0, 0, 0}, {32, 10, 32}, 17);
