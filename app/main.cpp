@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "headless_ride.hpp"
+#include "list_types.hpp"
 #include "validate_files.hpp"
 
 namespace {
@@ -39,8 +40,13 @@ int main(int argc, char** argv) {
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
 
+    std::vector<std::string> typeNames;
+    CLI::App* typesCmd = app.add_subcommand("types", "list component types with their fields, defaults and operations");
+    typesCmd->add_option("names", typeNames, "type names (all when none)");
+
     CLI11_PARSE(app, argc, argv);
 
+    if (*typesCmd) return rivlo::app::ListTypes(typeNames);
     if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
     if (*rideCmd) {
         ride.assets = assets;
