@@ -81,5 +81,32 @@ TEST(TerrainCollider, HolesAreNotHit) {
     s.gpu.ReleaseTemporary(holes);
 }
 
+TEST(TerrainCollider, TilesSharingADataFileFollowItTogether) {
+    TerrainScene s;
+    const std::string data = R"({"type": "TerrainData", "fields": {"size": [32, 16, 32], "heightmapResolution": 17}})";
+    WriteBytes(s.AssetRoot() / "terrain/plain.json", {data.begin(), data.end()});
+    ASSERT_EQ(s.Load(R"({"objects": [
+        {"name": "A", "components": [{"type": "TerrainTile", "fields": {"terrainData": "terrain/plain.json"}},
+                                     {"type": "HeightFieldCollider"}]},
+        {"name": "B", "position": [0, 0, 200], "components": [{"type": "TerrainTile", "fields": {"terrainData": "terrain/plain.json"}},
+                                     {"type": "HeightFieldCollider"}]}]})"),
+              "");
+    TerrainTile &a = s.Tile("A"), &b = s.Tile("B");
+    ASSERT_EQ(a.terrainData, b.terrainData);
+    a.terrainData->SetHeights(0, 0, 17, 17, std::vector<float>(17 * 17, 0.5f));
+    s.Ticks(1);
+    EXPECT_NEAR(HitHeight(s.world, 10, 10), 8, 2e-3);
+    EXPECT_NEAR(HitHeight(s.world, 10, 210), 8, 2e-3);
+    // A tile that is switched off stops following; switched on again it catches up.
+    b.SetEnabled(false);
+    a.terrainData->SetHeights(0, 0, 17, 17, std::vector<float>(17 * 17, 0.25f));
+    s.Ticks(1);
+    EXPECT_NEAR(HitHeight(s.world, 10, 10), 4, 2e-3);
+    EXPECT_NEAR(HitHeight(s.world, 10, 210), 8, 2e-3);
+    b.SetEnabled(true);
+    s.Ticks(1);
+    EXPECT_NEAR(HitHeight(s.world, 10, 210), 4, 2e-3);
+}
+
 }  // namespace
 }  // namespace engine::terrain_test
