@@ -163,11 +163,11 @@ void TerrainData::AllocateAlphamaps() {
         alphamapTextures_.push_back(std::make_unique<RenderTexture>(desc, "TerrainData:alphamap" + std::to_string(alphamapTextures_.size())));
     // Channels of positions that no longer hold a layer are emptied.
     for (int layer = static_cast<int>(layers.size()); layer < static_cast<int>(want * 4); ++layer)
-        for (int y = 0; y < alphamapResolution; ++y)
-            for (int x = 0; x < alphamapResolution; ++x) SetAlpha(x, y, layer, 0);
+        for (int y = 0; y < alphaRes_; ++y)
+            for (int x = 0; x < alphaRes_; ++x) alphamapTextures_[static_cast<std::size_t>(layer / 4)]->StoreChannel(x, y, layer % 4, 0);
     if (oldLayerCount == 0 && !layers.empty())
-        for (int y = 0; y < alphamapResolution; ++y)
-            for (int x = 0; x < alphamapResolution; ++x) SetAlpha(x, y, 0, 1);
+        for (int y = 0; y < alphaRes_; ++y)
+            for (int x = 0; x < alphaRes_; ++x) SetAlpha(x, y, 0, 1);
     alphaPending_ = false;
 }
 
@@ -255,16 +255,14 @@ void TerrainData::SetTerrainLayers(std::vector<std::shared_ptr<TerrainLayer>> ne
 }
 
 float TerrainData::GetAlpha(int x, int y, int layer) const {
-    if (layer < 0 || layer >= alphamapLayers() || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_)
+    if (layer < 0 || layer >= alphaLayers_ || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_)
         return 0;
     return alphamapTextures_[static_cast<std::size_t>(layer / 4)]->LoadChannel(x, y, layer % 4);
 }
 
 void TerrainData::SetAlpha(int x, int y, int layer, float weight) {
-    const auto t = static_cast<std::size_t>(layer / 4);
-    if (layer < 0 || t >= alphamapTextures_.size() || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_)
-        return;
-    alphamapTextures_[t]->StoreChannel(x, y, layer % 4, weight);
+    if (layer < 0 || layer >= alphaLayers_ || x < 0 || y < 0 || x >= alphaRes_ || y >= alphaRes_) return;
+    alphamapTextures_[static_cast<std::size_t>(layer / 4)]->StoreChannel(x, y, layer % 4, weight);
 }
 
 // --- holes -----------------------------------------------------------------------------------
