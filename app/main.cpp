@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "headless_ride.hpp"
+#include "shot.hpp"
 #include "validate_files.hpp"
 
 namespace {
@@ -35,6 +36,18 @@ int main(int argc, char** argv) {
     rideCmd->add_option("--threads", ride.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     rideCmd->add_flag("--quiet", ride.quiet, "print errors only");
 
+    rivlo::app::ShotOptions shot;
+    CLI::App* shotCmd = app.add_subcommand("shot", "ride a scene to a moment and write the frame as a PNG (offscreen)");
+    shotCmd->add_option("--scene", shot.scene, "scene file")->required()->check(CLI::ExistingFile);
+    shotCmd->add_option("--input", shot.input, "input script")->check(CLI::ExistingFile);
+    shotCmd->add_option("--at", shot.at, "seconds into the ride")->required()->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+    shotCmd->add_option("--size", shot.size, "picture size, WIDTHxHEIGHT")->capture_default_str();
+    shotCmd->add_option("--fps", shot.fps, "frames per second of the ride")->check(CLI::Range(1, 1000));
+    shotCmd->add_option("--quality", shot.quality, "quality level index (0 is the lowest)")->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--threads", shot.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
+    shotCmd->add_flag("--quiet", shot.quiet, "print errors only");
+
     std::vector<std::filesystem::path> files;
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
@@ -42,6 +55,10 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
+    if (*shotCmd) {
+        shot.assets = assets;
+        return rivlo::app::RunShot(shot);
+    }
     if (*rideCmd) {
         ride.assets = assets;
         return rivlo::app::RunHeadlessRide(ride);
