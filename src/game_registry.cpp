@@ -4,10 +4,15 @@
 #include "bike/rivlo_bike_controller.hpp"
 #include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "game/camera_freeflight.hpp"
 #include "game/car_selector.hpp"
 #include "game/car_spawner.hpp"
 #include "game/level_manager.hpp"
 #include "game/orvane_ads.hpp"
+#include "game/kazasesi.hpp"
+#include "game/oto_soundtrack_sc.hpp"
+#include "game/quality_sc.hpp"
+#include "game/soundtrack_manager.hpp"
 
 namespace rivlo {
 
@@ -16,6 +21,11 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<OrvaneAds>();
     registry.Register<CarSelector>();
     registry.Register<CarSpawner>();
+    registry.Register<QualitySC>();
+    registry.Register<OtoSoundtrackSC>();
+    registry.Register<SoundtrackManager>();
+    registry.Register<Kazasesi>();
+    registry.Register<CameraFreeflight>();
     registry.Register<RivloBikeController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();

@@ -7,12 +7,12 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "game_registry.hpp"
+#include "support/test_world.hpp"
 
 namespace rivlo::testing {
 
 inline engine::WorldSettings TestSettings() {
-    engine::WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-bike-test-settings.json";
+    engine::WorldSettings s = engine::testing::IsolatedWorldSettings();
     return s;
 }
 

@@ -11,6 +11,7 @@ namespace engine {
 
 class AudioClip {
 public:
+    static constexpr const char* kTypeName = "AudioClip";
     static constexpr int kMaxChannels = 8;
     static constexpr int kMinFrequency = 1000;    // Hz
     static constexpr int kMaxFrequency = 384000;  // Hz

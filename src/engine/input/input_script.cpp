@@ -1,9 +1,9 @@
 #include "engine/input/input_script.hpp"
 
 #include <charconv>
-#include <fstream>
 #include <sstream>
 
+#include "engine/core/text_file.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
@@ -137,14 +137,9 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
 }
 
 bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open file";
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    return Parse(s.str(), file.string(), error);
+    std::string text;
+    if (!ReadTextFile(file, text, error)) return false;
+    return Parse(text, file.string(), error);
 }
 
 void InputScriptPlayer::Apply(World& world, double frameStartTime) {

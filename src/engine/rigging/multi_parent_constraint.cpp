@@ -1,5 +1,7 @@
 #include "engine/rigging/multi_parent_constraint.hpp"
 
+#include <cmath>
+
 #include "engine/rigging/rig_math.hpp"
 #include "engine/scene/scene_object.hpp"
 
@@ -49,6 +51,7 @@ void MultiParentConstraint::Solve(float effectiveWeight) {
         rot.Add(sr * offsets_[i].rotation, w);
     }
 
+    if (!std::isfinite(pos.x) || !std::isfinite(pos.y) || !std::isfinite(pos.z)) return;  // a broken source
     Vector3 outPos = constrainPosition ? Lerp(inPos, pos, effectiveWeight) : inPos;
     Quaternion outRot = constrainRotation ? Quaternion::Slerp(inRot, rot.Result(), effectiveWeight) : inRot;
     object.SetPositionAndRotation(outPos, outRot);

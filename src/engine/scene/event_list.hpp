@@ -2,6 +2,7 @@
 // An event list: listeners named in a scene file (object, component, public operation) plus
 // listeners added in code. Invoke runs the scene's listeners first, then the added ones in the
 // order they were added. Listeners whose object is gone are skipped.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -31,32 +32,48 @@ public:
 
     // Returns an id for RemoveListener.
     int AddListener(Listener fn) {
-        listeners_.push_back({nextId_, std::move(fn)});
+        // Added during an Invoke: kept aside so the running listener's storage does not move.
+        (invoking_ > 0 ? added_ : listeners_).push_back({nextId_, std::move(fn)});
         return nextId_++;
     }
     void RemoveListener(int id) {
-        for (auto it = listeners_.begin(); it != listeners_.end(); ++it)
-            if (it->first == id) {
-                listeners_.erase(it);
+        for (auto& l : added_)
+            if (l.first == id) l.first = 0;
+        for (auto& l : listeners_)
+            if (l.first == id) {
+                // While invoking, the slot is only emptied, so running listeners stay valid.
+                l.first = 0;
+                if (invoking_ == 0) Compact();
                 return;
             }
     }
     // Removes the listeners added in code; the scene's listeners stay.
-    void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllListeners() {
+        for (auto& l : listeners_) l.first = 0;
+        for (auto& l : added_) l.first = 0;
+        if (invoking_ == 0) Compact();
+    }
 
     void Invoke(Args... args) const {
         if (!sceneListeners.empty()) {
             Argument dynamic = ToArgument(args...);
             for (const auto& l : sceneListeners) InvokeSceneListener(l, dynamic);
         }
-        // Copy-free iteration that tolerates listeners removing themselves.
-        for (std::size_t i = 0; i < listeners_.size(); ++i) {
-            auto fn = listeners_[i].second;
-            fn(args...);
-        }
+        // Listeners may add or remove listeners: only the ones present at the start run, by
+        // index, and removals are deferred until the outermost Invoke ends.
+        ++invoking_;
+        const std::size_t n = listeners_.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (listeners_[i].first != 0) listeners_[i].second(args...);
+        if (--invoking_ == 0) Compact();
     }
 
-    std::size_t listenerCount() const { return listeners_.size() + sceneListeners.size(); }
+    std::size_t listenerCount() const {
+        std::size_t n = sceneListeners.size();
+        for (const auto& l : listeners_) n += l.first != 0 ? 1 : 0;
+        for (const auto& l : added_) n += l.first != 0 ? 1 : 0;
+        return n;
+    }
 
     std::vector<SceneListener> sceneListeners;
 
@@ -71,7 +88,16 @@ private:
             return {};
     }
 
-    std::vector<std::pair<int, Listener>> listeners_;
+    void Compact() const {
+        for (auto& l : added_) listeners_.push_back(std::move(l));
+        added_.clear();
+        listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [](const auto& l) { return l.first == 0; }),
+                         listeners_.end());
+    }
+
+    mutable std::vector<std::pair<int, Listener>> listeners_;  // id 0: removed
+    mutable std::vector<std::pair<int, Listener>> added_;      // added while invoking
+    mutable int invoking_ = 0;
     int nextId_ = 1;
 };
 

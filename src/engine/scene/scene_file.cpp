@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/core/mathf.hpp"
+#include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/type_registry.hpp"
@@ -18,15 +19,7 @@ using Json = nlohmann::json;
 namespace {
 
 bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot open file";
-        return false;
-    }
-    std::stringstream s;
-    s << in.rdbuf();
-    text = s.str();
-    return true;
+    return ReadTextFile(file, text, error);
 }
 
 bool Parse(const std::string& text, const std::string& label, Json& out, std::string& error) {

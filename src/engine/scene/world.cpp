@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "engine/audio/audio_types.hpp"
 #include "engine/input/input.hpp"
 #include "engine/jobs/allocator.hpp"
 #include "engine/jobs/job_system.hpp"
@@ -39,6 +40,7 @@ World::World(WorldSettings settings)
           log_)),
       quality_(std::make_unique<QualityLevels>(config_.qualityLevels, config_.defaultQualityLevel)) {
     RegisterEngineTypes(*types_);
+    RegisterAudioAssetLoaders(*assets_);
 }
 
 World::~World() {
@@ -240,9 +242,20 @@ void World::GoDead(Component& c) {
     c.OnDisable();
 }
 
+std::vector<SceneObject*>& AcquireScratch(std::vector<std::unique_ptr<std::vector<SceneObject*>>>& lists,
+                                          std::size_t depth) {
+    while (lists.size() <= depth) lists.push_back(std::make_unique<std::vector<SceneObject*>>());
+    lists[depth]->clear();
+    return *lists[depth];
+}
+
+World::ScratchList::ScratchList(World& w) : world(w), list(AcquireScratch(w.scratchLists_, w.scratchDepth_++)) {}
+World::ScratchList::~ScratchList() { --world.scratchDepth_; }
+
 void World::RefreshLive(SceneObject& root) {
     if (root.dormant_ || root.isTemplate()) return;
-    std::vector<SceneObject*> subtree;
+    ScratchList scratch(*this);
+    std::vector<SceneObject*>& subtree = scratch.list;
     CollectSubtree(root, subtree);
     for (SceneObject* o : subtree) {
         if (o->destroyed_ || o->dormant_) continue;
@@ -289,7 +302,8 @@ void World::SetComponentEnabled(Component& c, bool enabled) {
 }
 
 void World::Awaken(SceneObject& root) {
-    std::vector<SceneObject*> subtree;
+    ScratchList scratch(*this);
+    std::vector<SceneObject*>& subtree = scratch.list;
     CollectSubtree(root, subtree);
     for (SceneObject* o : subtree) o->dormant_ = false;
     RefreshLive(root);
@@ -310,7 +324,8 @@ void World::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
 
 void World::DestroyNow(SceneObject& object) {
     if (object.destroyed_ || object.isTemplate()) return;
-    std::vector<SceneObject*> subtree;
+    ScratchList scratch(*this);
+    std::vector<SceneObject*>& subtree = scratch.list;
     CollectSubtree(object, subtree);
     // Disable callbacks first (hierarchy order), then destroy callbacks.
     for (SceneObject* o : subtree)

@@ -136,6 +136,19 @@ private:
     void GoDead(Component& c);
     SceneObject& CopyTree(const SceneObject& source, Template* owner);
 
+    // Subtree lists reused across activations, one per nesting level: callbacks run while a
+    // list is walked may activate other objects.
+    struct ScratchList {
+        explicit ScratchList(World& w);
+        ~ScratchList();
+        ScratchList(const ScratchList&) = delete;
+        ScratchList& operator=(const ScratchList&) = delete;
+        World& world;
+        std::vector<SceneObject*>& list;
+    };
+    std::vector<std::unique_ptr<std::vector<SceneObject*>>> scratchLists_;
+    std::size_t scratchDepth_ = 0;
+
     WorldSettings config_;
     Log log_;
     Random random_;

@@ -5,10 +5,9 @@
 #include "engine/scene/component.hpp"
 #include "engine/scene/event_list.hpp"
 #include "engine/scene/type_info.hpp"
+#include "engine/ui/image.hpp"
 
 namespace engine {
-
-class Image;
 
 class Button : public Component, public PointerHandler {
 public:

@@ -11,13 +11,13 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
 
 WorldSettings TestSettings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-animation-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/animation/particle_system.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
@@ -15,8 +16,7 @@ namespace {
 constexpr float kFrame = 0.25f;
 
 WorldSettings TestSettings(std::uint64_t seed = 1) {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-particles-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     s.randomSeed = seed;
     return s;
 }

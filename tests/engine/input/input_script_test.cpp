@@ -5,13 +5,13 @@
 #include "engine/input/input.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
 
 WorldSettings Settings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-input-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 

@@ -13,13 +13,13 @@
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
 
 WorldSettings TestSettings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-mesh-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 

@@ -91,6 +91,21 @@ TEST(MultiAim, PointsTheAimAxisAtTheTarget) {
     }
 }
 
+TEST(MultiAim, WeightedSourcesShareTheAim) {
+    RigScene s("aim-shared");
+    Transform& head = s.Object("Head", {0, 1.6f, 0});
+    Transform& left = s.Object("Left", {-4, 1.6f, 4});
+    Transform& right = s.Object("Right", {4, 1.6f, 4});
+    auto& c = s.Add<MultiAimConstraint>("HeadRig");
+    c.constrainedObject = &head;
+    c.sources = {{&left, 1}, {&right, 1}};
+    s.Tick();
+    ExpectNear(head.forward(), {0, 0, 1}, 1e-5f, "equal shares: straight between them");
+    c.sources[1].weight = 0;
+    s.Tick();
+    ExpectNear(head.forward(), Vector3{-1, 0, 1}.Normalized(), 1e-5f, "all of it to the left one");
+}
+
 TEST(MultiAim, LimitAndWorldUpShapeTheTurn) {
     RigScene s("aim-limit");
     Transform& head = s.Object("Head", {0, 1.6f, 0});
@@ -128,10 +143,38 @@ TEST(RigOrder, ConstraintsRunInHierarchyOrderAndReadTheCurrentPoses) {
     EXPECT_GT(Dot(head.forward(), (Vector3{4, 1, 0} - head.position()).Normalized()), 1 - 1e-6f)
         << "the aim sees where the first constraint put the hips in the same frame";
 
-    // A second rig added later on its own builder runs after this one, every frame.
     source.SetPosition({-4, 1, 0});
     s.Tick();
     EXPECT_GT(Dot(head.forward(), (Vector3{-4, 1, 0} - head.position()).Normalized()), 1 - 1e-6f);
+}
+
+TEST(RigOrder, BuildersRunInTheOrderTheirObjectsWereCreatedWhateverTheEnableOrder) {
+    RigScene s("builders");
+    Transform& hips = s.Object("Hips", {0, 1, 0});
+    Transform& source = s.Object("Source", {4, 1, 0});
+    auto& follow = s.Add<MultiParentConstraint>("Follow");
+    follow.constrainedObject = &hips;
+    follow.maintainOffset = false;
+    follow.sources = {{&source, 1}};
+
+    // A second character, made later, whose head watches the first one's hips.
+    SceneObject& other = s.world.CreateObject("Other");
+    RigBuilder& otherBuilder = other.AddComponent<RigBuilder>();
+    Transform& head = s.Object("Head", {0, 1, -3});
+    auto& aim = s.world.CreateObject("Aim", &other.transform()).AddComponent<MultiAimConstraint>();
+    aim.constrainedObject = &head;
+    aim.sources = {{&hips, 1}};
+    other.AddComponent<Rig>();
+
+    s.builder.SetEnabled(false);
+    s.builder.SetEnabled(true);  // enabled after the other builder now
+    for (float x : {4.0f, -2.0f, 3.0f}) {
+        source.SetPosition({x, 1, 0});
+        s.Tick();
+        EXPECT_GT(Dot(head.forward(), (Vector3{x, 1, 0} - head.position()).Normalized()), 1 - 1e-6f)
+            << "the watcher sees the hips where the first character's rig put them this frame";
+    }
+    (void)otherBuilder;
 }
 
 TEST(RigScene, LoadsFromASceneFileAndSolves) {

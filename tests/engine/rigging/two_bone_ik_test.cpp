@@ -124,6 +124,13 @@ TEST(TwoBoneIK, WeightZeroLeavesThePoseAndHalfBlendsWithoutCreeping) {
     EXPECT_GT(Distance(half.ankle.position(), half.target.position()), 0.05f);
     half.Tick(10);
     EXPECT_LT(Angle(once, half.hip.rotation()), 1e-3f) << "each frame blends from the input pose, not the last result";
+
+    Leg partway("target-position-weight");
+    const Vector3 tip0 = partway.ankle.position();
+    partway.ik.targetPositionWeight = 0.5f;
+    partway.Tick();
+    ExpectNear(partway.ankle.position(), (tip0 + partway.target.position()) * 0.5f, 1e-4f,
+               "the tip reaches half way to the target");
 }
 
 TEST(TwoBoneIK, TipTakesTheTargetRotationAndNewInputPosesAreRespected) {

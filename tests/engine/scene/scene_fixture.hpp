@@ -11,6 +11,7 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine::testing {
 
@@ -71,18 +72,7 @@ struct Gadget : Component {
     }
 };
 
-// Files of one test live in a folder of their own: ctest runs tests in parallel processes.
-inline WorldSettings TestWorldSettings(const std::string& name) {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "rivlo-tests" /
-                                      (std::string(info->test_suite_name()) + "." + info->name()) / name;
-    WorldSettings s;
-    s.settingsFile = dir / "settings.json";
-    s.assetRoot = dir / "assets";
-    std::filesystem::remove_all(s.assetRoot);
-    std::filesystem::create_directories(s.assetRoot);
-    return s;
-}
+inline WorldSettings TestWorldSettings(const std::string& name) { return IsolatedWorldSettings(name); }
 
 inline void RegisterTestTypes(World& world) {
     world.types().Register<Counter>();

@@ -7,6 +7,7 @@
 
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine {
 namespace {
@@ -28,8 +29,7 @@ struct Recorder : Component {
 };
 
 WorldSettings TestSettings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-world-frame-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 
@@ -138,6 +138,30 @@ TEST(WorldFrame, InstantiatingATemplateRemapsInnerReferences) {
     EXPECT_EQ(cf->outside, &outside) << "references outside the template are kept";
     EXPECT_EQ(copy.transform().position(), (Vector3{1, 2, 3}));
     EXPECT_FALSE(tpl.root().activeInHierarchy()) << "templates never go live";
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(EventList, ListenersMayRemoveThemselvesAndAddOthersWhileInvoked) {
+    EventList e;
+    std::vector<int> calls;
+    int selfId = 0;
+    selfId = e.AddListener([&] {
+        calls.push_back(1);
+        e.RemoveListener(selfId);
+        e.AddListener([&] { calls.push_back(3); });
+    });
+    e.AddListener([&] { calls.push_back(2); });
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{1, 2})) << "a listener added during the call waits for the next one";
+    calls.clear();
+    e.Invoke();
+    EXPECT_EQ(calls, (std::vector<int>{2, 3}));
+    EXPECT_EQ(e.listenerCount(), 2u);
 }
 
 }  // namespace

@@ -6,12 +6,12 @@
 
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine::ui_test {
 
 inline WorldSettings TestSettings() {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-ui-settings.json";
+    WorldSettings s = testing::IsolatedWorldSettings();
     return s;
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+// The demo's generated sounds. Each recipe is deterministic: the same program gives the same
+// samples on every run.
+#include <string>
+#include <vector>
+
+#include "synth.hpp"
+
+namespace media {
+
+inline constexpr int kSampleRate = 22050;  // mono, written as 16-bit PCM
+
+// The engine loop's firing rate at pitch 1 (about 4800 rpm for a four-stroke single); the bike
+// bends it with the source's pitch (0.5 .. 2 by default: 20 .. 80 Hz).
+inline constexpr double kEngineFiringHz = 40;
+
+struct MediaFile {
+    std::string name;  // file name without extension
+    synth::Buffer samples;
+    bool loops = false;
+};
+
+synth::Buffer EngineLoop();   // 1 s, seamless
+synth::Buffer GearShift();    // 0.3 s one-shot
+synth::Buffer SkidLoop();     // 1.5 s, seamless
+synth::Buffer Crash1();       // 1.4 s one-shot: heavy metal impact with bounces and a scrape
+synth::Buffer Crash2();       // 1.1 s one-shot: plastic crunch with a tinkle
+synth::Buffer Music1();       // 8 s seamless loop, 120 bpm, A minor
+synth::Buffer Music2();       // 10 s seamless loop, 96 bpm, D dorian
+synth::Buffer WindLoop();     // 6 s seamless ambient wind
+
+// Every file the generator writes, in a fixed order.
+std::vector<MediaFile> AllMedia();
+
+}  // namespace media
