@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/quaternion.hpp"
 #include "engine/render/gl/builtin_meshes.hpp"
 #include "engine/render/gl/scene_renderer.hpp"
@@ -14,19 +15,6 @@
 #include "engine/scene/world.hpp"
 
 namespace engine::gltest {
-
-// The view the renderer looks for: a component named "Camera" with a vertical field of view.
-struct ViewCamera : Component {
-    static constexpr const char* kTypeName = "Camera";
-    float fieldOfView = 60;
-    float nearClipPlane = 0.3f;
-    float farClipPlane = 1000;
-    static void Reflect(Reflector<ViewCamera>& r) {
-        r.Field("fieldOfView", &ViewCamera::fieldOfView)
-            .Field("nearClipPlane", &ViewCamera::nearClipPlane)
-            .Field("farClipPlane", &ViewCamera::farClipPlane);
-    }
-};
 
 inline WorldSettings TestSettings(const char* name) {
     WorldSettings s;
@@ -38,7 +26,7 @@ inline SceneObject& AddCamera(World& world, Vector3 position, Vector3 eulerDegre
     SceneObject& o = world.CreateObject("Main Camera");
     o.transform().SetPosition(position);
     o.transform().SetRotation(Quaternion::Euler(eulerDegrees));
-    o.AddComponent<ViewCamera>().fieldOfView = fov;
+    o.AddComponent<Camera>().fieldOfView = fov;
     return o;
 }
 

@@ -3,6 +3,8 @@
 #include "gl_fixture.hpp"
 
 #include "engine/animation/particle_system.hpp"
+#include "engine/camera/camera_brain.hpp"
+#include "engine/camera/virtual_camera.hpp"
 #include "engine/settings/quality_levels.hpp"
 
 namespace engine::gltest {
@@ -60,7 +62,7 @@ TEST_F(BoxOverGround, WiderFieldOfViewShowsTheBoxSmaller) {
     RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
     FrameImage narrow, wide;
     RIVLO_RENDER_OR_SKIP(renderer, world, narrow);
-    world.Find("Main Camera")->GetComponent<ViewCamera>()->fieldOfView = 100;
+    world.Find("Main Camera")->GetComponent<Camera>()->fieldOfView = 100;
     RIVLO_RENDER_OR_SKIP(renderer, world, wide);
     const auto redWidth = [](const FrameImage& im) {
         int n = 0;
@@ -68,6 +70,23 @@ TEST_F(BoxOverGround, WiderFieldOfViewShowsTheBoxSmaller) {
         return n;
     };
     EXPECT_GT(redWidth(narrow), redWidth(wide) + 5);
+}
+
+TEST_F(BoxOverGround, TheViewIsTheLiveVirtualCameraThroughTheBrain) {
+    // The real camera starts looking away; the brain moves it to the virtual camera's pose and lens.
+    SceneObject& cam = *world.Find("Main Camera");
+    cam.transform().SetRotation(Quaternion::Euler(0, 180, 0));
+    cam.AddComponent<CameraBrain>().blendTime = 0;
+    SceneObject& shot = world.CreateObject("Close Shot");
+    shot.transform().SetPosition({0, 1, -3});
+    shot.AddComponent<VirtualCamera>().lens.fieldOfView = 90;
+    world.Tick(0.02f);
+    world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    EXPECT_FLOAT_EQ(cam.GetComponent<Camera>()->fieldOfView, 90);
+    EXPECT_TRUE(IsReddish(image.At(kW / 2, kH / 2))) << Describe(image.At(kW / 2, kH / 2));
 }
 
 TEST(SceneRenderFallback, WithoutACameraTheSceneIsFramed) {

@@ -3,29 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera/camera.hpp"
 #include "engine/core/bounds.hpp"
 #include "engine/render/mesh_renderer.hpp"
-#include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {
 
 namespace {
 
-Component* FindCameraIn(const SceneObject& object) {
+Camera* FindCameraIn(const SceneObject& object) {
     if (!object.activeInHierarchy()) return nullptr;
-    if (Component* c = object.FindComponent("Camera"); c && c->isActiveAndEnabled()) return c;
+    if (Camera* c = object.GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
     for (const Transform* child : object.transform().children())
-        if (Component* c = FindCameraIn(child->sceneObject())) return c;
+        if (Camera* c = FindCameraIn(child->sceneObject())) return c;
     return nullptr;
-}
-
-// A float field of a reflected component, when it has one by that name.
-bool ReadFloatField(Component& c, const char* name, float& out) {
-    const FieldInfo* f = c.type().FindField(name);
-    if (!f || !f->type || f->type->kind != FieldKind::Float || !c.type().self) return false;
-    out = *static_cast<const float*>(f->access(c.type().self(&c)));
-    return true;
 }
 
 void GatherBounds(const SceneObject& object, Bounds& bounds, bool& any) {
@@ -44,20 +36,21 @@ void GatherBounds(const SceneObject& object, Bounds& bounds, bool& any) {
 
 }  // namespace
 
-Component* FindActiveCamera(const World& world) {
+Camera* FindActiveCamera(const World& world) {
     for (const SceneObject* root : world.roots())
-        if (Component* c = FindCameraIn(*root)) return c;
+        if (Camera* c = FindCameraIn(*root)) return c;
     return nullptr;
 }
 
 RenderView FindRenderView(const World& world) {
     RenderView view;
-    if (Component* camera = FindActiveCamera(world)) {
-        view.position = camera->transform().position();
-        view.rotation = camera->transform().rotation();
-        ReadFloatField(*camera, "fieldOfView", view.fieldOfView);
-        ReadFloatField(*camera, "nearClipPlane", view.nearClip);
-        ReadFloatField(*camera, "farClipPlane", view.farClip);
+    if (const Camera* camera = FindActiveCamera(world)) {
+        view.position = camera->viewPosition();
+        view.rotation = camera->viewRotation();
+        view.fieldOfView = camera->fieldOfView;
+        view.nearClip = camera->nearClipPlane;
+        view.farClip = camera->farClipPlane;
+        // A scene file may hold any numbers; keep the projection finite.
         view.fieldOfView = std::clamp(view.fieldOfView, 1.0f, 179.0f);
         view.nearClip = std::max(view.nearClip, 0.001f);
         view.farClip = std::max(view.farClip, view.nearClip * 2);

@@ -1,7 +1,7 @@
 #pragma once
-// Where the 3-D view is drawn from. The active camera of the scene (the first live component
-// named "Camera", which the camera brain places) gives the pose and the vertical field of
-// view; a scene without one is looked at from behind and above so that everything it draws
+// Where the 3-D view is drawn from. The active camera of the scene (the first live Camera in
+// hierarchy order, which its camera brain places) gives the pose, the vertical field of view
+// and the clip planes; a scene without one is looked at from behind and above so that everything it draws
 // is in view.
 #include "engine/core/matrix4x4.hpp"
 #include "engine/core/quaternion.hpp"
@@ -10,7 +10,7 @@
 namespace engine {
 
 class World;
-class Component;
+class Camera;
 
 struct RenderView {
     Vector3 position;
@@ -21,8 +21,8 @@ struct RenderView {
     bool fromCamera = false;  // false: the fallback view of the scene's bounds
 };
 
-// The first live "Camera" component in hierarchy order, or null.
-Component* FindActiveCamera(const World& world);
+// The first live Camera in hierarchy order, or null.
+Camera* FindActiveCamera(const World& world);
 RenderView FindRenderView(const World& world);
 
 // World to view space (left-handed, the view looks along +z).
