@@ -5,8 +5,10 @@
 #include <iostream>
 
 #include "headless_ride.hpp"
+#include "engine/platform/game_window.hpp"
 #include "shot.hpp"
 #include "validate_files.hpp"
+#include "windowed_game.hpp"
 
 namespace {
 
@@ -24,6 +26,13 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
     std::filesystem::path assets = DefaultAssets();
     app.add_option("--assets", assets, "folder of scenes, templates and media")->check(CLI::ExistingDirectory);
+
+    rivlo::app::WindowedOptions windowed;
+    app.add_option("--record", windowed.record, "windowed play: write the player's input as an input script");
+    app.add_option("--play-seconds", windowed.seconds, "windowed play: close after this long (0: when closed)")
+        ->check(CLI::NonNegativeNumber);
+    bool headless = false;
+    app.add_flag("--headless", headless, "play the demo without a window even when a display is present");
 
     rivlo::app::RideOptions ride;
     CLI::App* rideCmd = app.add_subcommand("ride", "ride a scene headless with an input script and an optional trace");
@@ -64,7 +73,21 @@ int main(int argc, char** argv) {
         return rivlo::app::RunHeadlessRide(ride);
     }
 
-    // The demo: no window back end yet, so it rides headless and prints a summary.
+    // The demo: in a window when a display is present, else a headless ride with a summary.
+    const std::filesystem::path demo = assets / "scenes" / "demo.json";
+    if (!headless && engine::GameWindow::DisplayAvailable()) {
+        if (!std::filesystem::exists(demo)) {
+            std::cerr << demo.string() << ": the demo scene is missing\n";
+            return 1;
+        }
+        windowed.assets = assets;
+        windowed.scene = demo;
+        return rivlo::app::RunWindowed(windowed);
+    }
+    if (!windowed.record.empty()) {
+        std::cerr << "rivlo: --record needs a window, and no display is present\n";
+        return 2;
+    }
     ride.assets = assets;
     ride.scene = assets / "scenes" / "demo.json";
     if (std::filesystem::exists(assets / "inputs" / "demo.txt")) ride.input = assets / "inputs" / "demo.txt";
