@@ -14,6 +14,12 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// Inlined into library code in optimised builds, g++ pairs its own new with this delete and
+// warns about a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t n) {
     ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;

@@ -2,6 +2,11 @@
 // canvases in sorting order.
 #include "gl_fixture.hpp"
 
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "engine/ads/ad_service.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
@@ -110,6 +115,85 @@ TEST_F(UiScene, TextLabelsDrawGlyphsInsideTheirRectangle) {
     EXPECT_GT(inside, 60) << "glyph pixels inside the label";
     EXPECT_EQ(outside, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 15);
+}
+
+}  // namespace
+}  // namespace engine::gltest
+
+namespace engine::gltest {
+namespace {
+
+TEST_F(UiScene, AShowingAdvertCoversTheScreenAboveEveryCanvas) {
+    AddElement("Panel", {0, 0}, {400, 200}).AddComponent<Image>().color = Color{1, 0, 0, 1};
+    world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    AdService& ads = world.system<AdService>();
+    ads.Initialize();
+    ads.Load("test-interstitial");
+    ads.Show("test-interstitial");
+    ASSERT_TRUE(ads.showing());
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    const Color32 edge = image.At(5, 5), card = image.At(kW / 4 + 3, kH / 2);
+    EXPECT_LT(edge.r, 40) << "the dark panel hides the red canvas: " << Describe(edge);
+    EXPECT_GT(card.r, 200) << Describe(card);
+    EXPECT_GT(card.b, 200) << Describe(card);
+    // Once the advert has run its time the game shows again.
+    for (int i = 0; i < 200 && ads.showing(); ++i) world.Tick(0.05f);
+    ASSERT_FALSE(ads.showing());
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    EXPECT_EQ(image.At(5, 5), (Color32{255, 0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace engine::gltest
+
+namespace engine::gltest {
+namespace {
+
+TEST_F(UiScene, SpritesAreReadFromTheirFilesAndAMissingOneDrawsItsColour) {
+    // A 2 x 1 picture: red on the left, green on the right.
+    FrameImage picture{2, 1, {255, 0, 0, 255, 0, 255, 0, 255}};
+    const std::string file = ::testing::TempDir() + "/rivlo-sprite-" + std::to_string(::getpid()) + ".png";
+    std::string error;
+    ASSERT_TRUE(WritePng(picture, file, error)) << error;
+    AddElement("Sprite", {0, 0}, {200, 200}).AddComponent<Image>().sprite = file;
+    Image& missing = AddElement("Missing", {200, 0}, {200, 200}).AddComponent<Image>();
+    missing.sprite = "textures/none.png";
+    missing.color = Color{0, 0, 1, 1};
+    world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    std::remove(file.c_str());
+    const Color32 left = image.At(10, kH - 20), right = image.At(90, kH - 20);
+    EXPECT_GT(left.r, 200) << Describe(left);
+    EXPECT_LT(left.g, 60) << Describe(left);
+    EXPECT_GT(right.g, 200) << Describe(right);
+    EXPECT_EQ(image.At(150, kH - 20), (Color32{0, 0, 255, 255})) << "missing sprite: the plain colour";
+    bool logged = false;
+    for (const auto& e : world.log().entries()) logged = logged || e.text.find("textures/none.png") != std::string::npos;
+    EXPECT_TRUE(logged) << "the missing file is named in the log";
+}
+
+TEST_F(UiScene, AResizedTargetLaysTheUiOutForItsNewSize) {
+    // Anchored to the top-right corner, 40 x 40 canvas units.
+    SceneObject& o = world.CreateObject("Corner", &canvas->transform());
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.anchorMin = rt.anchorMax = rt.pivot = {1, 1};
+    rt.sizeDelta = {40, 40};
+    o.AddComponent<Image>().color = Color{0, 1, 0, 1};
+    world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    EXPECT_EQ(image.At(kW - 3, 2), (Color32{0, 255, 0, 255}));
+    renderer->SetTargetSize(300, 150);
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    ASSERT_EQ(image.width, 300);
+    ASSERT_EQ(image.height, 150);
+    EXPECT_EQ(image.At(297, 2), (Color32{0, 255, 0, 255}));
+    EXPECT_NE(image.At(kW - 3, 2), (Color32{0, 255, 0, 255})) << "no longer at the old corner";
 }
 
 }  // namespace

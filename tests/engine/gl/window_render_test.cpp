@@ -71,7 +71,11 @@ struct Windowed : ::testing::Test {
         if (!Display().ok()) GTEST_SKIP() << "no Xvfb to open a window on";
         setenv("DISPLAY", Display().name().c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
-        if (!GameWindow::DisplayAvailable()) GTEST_SKIP() << "this build has no window back end";
+        // The socket shows up a moment before the server takes connections.
+        bool available = false;
+        for (int i = 0; i < 40 && !(available = GameWindow::DisplayAvailable()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!available) GTEST_SKIP() << "this build has no window back end, or Xvfb did not start";
     }
 };
 

@@ -157,6 +157,7 @@ public:
         glDeleteBuffers(2, buffers);
         const GLuint vaos[] = {emptyVao_, particleVao_, uiVao_};
         glDeleteVertexArrays(3, vaos);
+        if (uiSampler_) glDeleteSamplers(1, &uiSampler_);
     }
 
     bool Init(int width, int height, std::string& error) {
@@ -187,6 +188,13 @@ public:
                 hasFont_ = true;
             }
         }
+
+        // UI pictures are drawn whole: clamped at their edges, without mip levels.
+        glGenSamplers(1, &uiSampler_);
+        glSamplerParameteri(uiSampler_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(uiSampler_, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
         glGenVertexArrays(1, &emptyVao_);
         glGenVertexArrays(1, &particleVao_);
@@ -742,6 +750,7 @@ private:
         glUniformMatrix4fv(uiProjection_, 1, GL_FALSE, GlMat4(projection).v);
         glUniform1i(uiTexture_, 0);
         glActiveTexture(GL_TEXTURE0);
+        glBindSampler(0, uiSampler_);
         glBindVertexArray(uiVao_);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_.vertices().size() * sizeof(UiVertex)),
@@ -758,6 +767,7 @@ private:
             glDrawArrays(GL_TRIANGLES, b.firstVertex, b.vertexCount);
             ++stats_.drawCalls;
         }
+        glBindSampler(0, 0);
         glBindVertexArray(0);
         glDisable(GL_BLEND);
     }
@@ -774,7 +784,7 @@ private:
     GLuint sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0, targetFbo_ = 0, targetColor_ = 0;
     GLuint shadowFbo_ = 0, shadowTexture_ = 0;
     int shadowSize_ = 0;
-    GLuint whiteTexture_ = 0, fontTexture_ = 0;
+    GLuint whiteTexture_ = 0, fontTexture_ = 0, uiSampler_ = 0;
     GLuint emptyVao_ = 0, particleVao_ = 0, particleVbo_ = 0, uiVao_ = 0, uiVbo_ = 0;
 
     RenderView view_;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ads/ad_service.hpp"
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/text.hpp"
+#include "engine/ui/ui_screen.hpp"
 
 namespace engine {
 
@@ -33,6 +35,12 @@ void AlignmentFractions(TextAnchor a, float& h, float& v) {
     v = static_cast<float>(i / 3) * 0.5f;
 }
 
+Vector2 ScreenSize(const World& world) {
+    if (const auto* screen = world.findSystem<UiScreen>(); screen && screen->size.x > 0 && screen->size.y > 0)
+        return screen->size;
+    return {1280, 720};
+}
+
 }  // namespace
 
 void UiDrawList::Build(const World& world, const FontAtlas* font) {
@@ -45,6 +53,14 @@ void UiDrawList::Build(const World& world, const FontAtlas* font) {
         for (std::size_t j = i; j > 0 && canvases_[j - 1]->sortingOrder > canvases_[j]->sortingOrder; --j)
             std::swap(canvases_[j - 1], canvases_[j]);
     for (const Canvas* c : canvases_) DrawTree(c->sceneObject(), font);
+    // A showing interstitial advert covers the whole screen, above every canvas.
+    if (const auto* ads = world.findSystem<AdService>(); ads && ads->showing()) {
+        const Vector2 screen = ScreenSize(world);
+        AddQuad(0, 0, screen.x, screen.y, 0, 1, 1, 0, Color32{12, 12, 20, 240}, nullptr, false);
+        const Rect card{{screen.x * 0.2f, screen.y * 0.3f}, {screen.x * 0.6f, screen.y * 0.4f}};
+        AddQuad(card.min.x, card.min.y, card.max().x, card.max().y, 0, 1, 1, 0, Color32{235, 235, 240, 255}, nullptr, false);
+        if (font) AddText(card, "Advertisement", screen.y * 0.07f, TextAnchor::MiddleCenter, Color32{20, 20, 30, 255}, *font);
+    }
 }
 
 void UiDrawList::CollectCanvases(const SceneObject& object) {
@@ -69,36 +85,40 @@ void UiDrawList::DrawTree(const SceneObject& object, const FontAtlas* font) {
                 const std::string* sprite = image->sprite.empty() ? nullptr : &image->sprite;
                 AddQuad(r.min.x, r.min.y, r.max().x, r.max().y, 0, 1, 1, 0, ToColor32(image->color), sprite, false);
             } else if (auto* text = dynamic_cast<const Text*>(component.get()); text && font && !text->text.empty()) {
-                const float s = static_cast<float>(std::max(text->fontSize, 1)) * scale / font->pixelHeight();
-                const float lineHeight = font->lineHeight() * s;
-                int lines = 1;
-                for (char ch : text->text) lines += ch == '\n';
-                float h = 0, v = 0;
-                AlignmentFractions(text->alignment, h, v);
-                const float blockHeight = lineHeight * static_cast<float>(lines);
-                // Baseline of the first line, in screen pixels (y up).
-                float baseline = r.max().y - (r.size.y - blockHeight) * v - font->ascent() * s;
-                const Color32 colour = ToColor32(text->color);
-                const std::string_view all = text->text;
-                std::size_t i = 0;
-                while (i <= all.size()) {
-                    const float width = font->LineWidth(all.substr(i)) * s;
-                    float pen = r.min.x + (r.size.x - width) * h;
-                    while (i < all.size() && all[i] != '\n') {
-                        GlyphQuad q;
-                        const float advance = font->Glyph(NextCodePoint(all, i), 0, q);
-                        if (q.x1 > q.x0)
-                            AddQuad(pen + q.x0 * s, baseline - q.y1 * s, pen + q.x1 * s, baseline - q.y0 * s, q.s0, q.t1,
-                                    q.s1, q.t0, colour, nullptr, true);
-                        pen += advance * s;
-                    }
-                    ++i;  // past the '\n' (or the end)
-                    baseline -= lineHeight;
-                }
+                AddText(r, text->text, static_cast<float>(std::max(text->fontSize, 1)) * scale, text->alignment,
+                        ToColor32(text->color), *font);
             }
         }
     }
     for (const Transform* child : object.transform().children()) DrawTree(child->sceneObject(), font);
+}
+
+void UiDrawList::AddText(const Rect& r, std::string_view all, float pixelSize, TextAnchor alignment, Color32 colour,
+                         const FontAtlas& font) {
+    const float s = pixelSize / font.pixelHeight();
+    const float lineHeight = font.lineHeight() * s;
+    int lines = 1;
+    for (char ch : all) lines += ch == '\n';
+    float h = 0, v = 0;
+    AlignmentFractions(alignment, h, v);
+    const float blockHeight = lineHeight * static_cast<float>(lines);
+    // Baseline of the first line, in screen pixels (y up).
+    float baseline = r.max().y - (r.size.y - blockHeight) * v - font.ascent() * s;
+    std::size_t i = 0;
+    while (i <= all.size()) {
+        const float width = font.LineWidth(all.substr(i)) * s;
+        float pen = r.min.x + (r.size.x - width) * h;
+        while (i < all.size() && all[i] != '\n') {
+            GlyphQuad q;
+            const float advance = font.Glyph(NextCodePoint(all, i), 0, q);
+            if (q.x1 > q.x0)
+                AddQuad(pen + q.x0 * s, baseline - q.y1 * s, pen + q.x1 * s, baseline - q.y0 * s, q.s0, q.t1, q.s1, q.t0,
+                        colour, nullptr, true);
+            pen += advance * s;
+        }
+        ++i;  // past the '\n' (or the end)
+        baseline -= lineHeight;
+    }
 }
 
 void UiDrawList::AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color32 c,

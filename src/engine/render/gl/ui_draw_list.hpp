@@ -2,14 +2,18 @@
 // The UI of a world as screen-space quads, in drawing order: canvases by sortingOrder (stable),
 // each canvas's elements in hierarchy order, later ones on top. Images give one quad (their
 // sprite tinted by their colour, or the plain colour); text labels give one quad per glyph
-// from the font atlas. Consecutive quads with the same texture share a batch. Building again
+// from the font atlas. A showing interstitial advert covers everything with its panel.
+// Consecutive quads with the same texture share a batch. Building again
 // reuses the storage, so a steady UI allocates nothing.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/color.hpp"
 #include "engine/core/vector.hpp"
+#include "engine/ui/rect.hpp"
+#include "engine/ui/text.hpp"
 
 namespace engine {
 
@@ -44,6 +48,8 @@ public:
 private:
     void CollectCanvases(const SceneObject& object);
     void DrawTree(const SceneObject& object, const FontAtlas* font);
+    void AddText(const Rect& screenRect, std::string_view text, float pixelSize, TextAnchor alignment, Color32 colour,
+                 const FontAtlas& font);
     void AddQuad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, Color32 c,
                  const std::string* sprite, bool font);
 
