@@ -100,5 +100,20 @@ TEST_F(BikeGround, AnOverCompressedSuspensionLiftsTheBodyOnce) {
     EXPECT_NEAR(rb->position().y, kRideHeight, 0.1f) << "and then it rides on its spring";
 }
 
+TEST_F(BikeGround, AFrontWheelParentAboveTheRearKeepsItsAngleToTheModelOnTheGround) {
+    // The wheel-parent line points 7.6 degrees above the model's forward. Aligned, the model
+    // tips nose down so that the parent line follows the wheel line again.
+    Ride(Scene(GroundObject() + "," +
+               BikeObject(kRideHeight + 0.2f, "",
+                          R"({"path": "Rotator/Wheelie/Lean/FrontWheelParent", "position": [0, 0.2, 0.75]})")));
+    Frames(3);
+    EXPECT_NEAR(bike->projectedForwardOffsetAngle, -7.595f, 0.01f);
+    const BikeReferences& r = bike->bikeReferences;
+    float wheelLineRise = r.FrontWheel->position().y - r.RearWheel->position().y;
+    float parentLineRise = r.FrontWheelParent->position().y - r.RearWheelParent->position().y;
+    EXPECT_NEAR(parentLineRise, wheelLineRise, 0.01f);
+    EXPECT_LT(r.Rotator->forward().y, -0.1f) << "nose down";
+}
+
 }  // namespace
 }  // namespace rivlo

@@ -21,7 +21,11 @@ struct Sample {
 };
 
 // Rides `seconds` at 60 frames per second; the CSV trace and one sample per frame.
-std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr) {
+struct Events {
+    int takeOffs = 0, landings = 0;
+};
+
+std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr, Events* events = nullptr) {
     testing::BikeTestWorld t;
     engine::InputScript script;
     std::string error;
@@ -33,6 +37,11 @@ std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr)
         "Bike/Rotator:Transform.rotation,Bike:RivloBikeController.currentLeanAngle,Bike:RivloBikeController.currentGear",
         error))
         << error;
+    if (events) {
+        auto& bike = t.Get<RivloBikeController>("Bike");
+        bike.bikeEvents.OnTakeOff.AddListener([events] { ++events->takeOffs; });
+        bike.bikeEvents.OnGrounded.AddListener([events] { ++events->landings; });
+    }
     engine::InputScriptPlayer player(script);
     std::ostringstream out;
     const int frames = static_cast<int>(seconds * 60);
@@ -62,13 +71,16 @@ TEST(BikeRideTrace, TheSameScriptGivesTheSameTraceTwice) {
 
 TEST(BikeRideTrace, TheDemoScriptAcceleratesJumpsTheRampSteersAndBrakes) {
     std::vector<Sample> s;
-    RideTestScene(17, &s);
+    Events events;
+    RideTestScene(17, &s, &events);
     auto at = [&](float seconds) { return s[static_cast<std::size_t>(seconds * 60)]; };
     EXPECT_LT(at(0.4f).speed, 0.1f) << "standing before the throttle";
     EXPECT_GT(at(4.0f).speed, 25) << "throttle from 0.5 s";
     bool jumped = false;
     for (float time = 4; time < 6; time += 1.0f / 60) jumped = jumped || !at(time).grounded;
     EXPECT_TRUE(jumped) << "the ramp at z = 80 throws the bike";
+    EXPECT_GE(events.takeOffs, 1);
+    EXPECT_EQ(events.landings, events.takeOffs + 1) << "the start on the ground, then one landing per jump";
     EXPECT_LT(at(7.0f).lean, -1) << "steering right from 6 s leans right";
     EXPECT_GT(at(10.0f).lean, 1) << "steering left from 9 s leans left";
     EXPECT_GT(at(13.9f).vz, 30);

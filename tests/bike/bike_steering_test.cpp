@@ -110,6 +110,21 @@ TEST(BikeSteeringInAir, AirborneTurnAndLeanFollowTheirSwitches) {
     }
 }
 
+TEST_F(BikeSteering, InTheAirWithoutAirLeanHeldSteeringKeepsTheLeanAndReleasingUnwindsIt) {
+    RideOnFlat();
+    Press(KeyCode::D);
+    t.Tick(50, 0.02f);
+    ASSERT_NEAR(bike->currentLeanAngle, -8, 0.01f);
+    rb->MovePosition(rb->position() + Vector3{0, 50, 0});
+    t.Tick(1, 0.02f);
+    ASSERT_FALSE(bike->bikeIsGrounded);
+    t.Tick(25, 0.02f);
+    EXPECT_NEAR(bike->currentLeanAngle, -8, 0.01f) << "no lean call while steering in the air";
+    Press(KeyCode::D, false);
+    t.Tick(25, 0.02f);
+    EXPECT_EQ(bike->currentLeanAngle, 0);
+}
+
 TEST_F(BikeSteering, AStandingBurnoutWithSteeringSpinsTheBikeOnTheSpot) {
     RideOnFlat();
     Key(KeyCode::W, true);
@@ -146,6 +161,35 @@ TEST_F(BikeSteering, LeftShiftLiftsTheFrontIntoAWheelieAndReleasingDropsIt) {
     EXPECT_FALSE(bike->isDoingWheelie);
     EXPECT_NEAR(Signed(wheelie.localEulerAngles().x), 0, 0.5f);
     EXPECT_TRUE(bike->frontWheelIsGrounded);
+}
+
+// Degrees a wheel turned about its axle over one frame at forward speed 10.
+float WheelTurn(testing::BikeRide& r, engine::Transform& wheel) {
+    r.rb->SetVelocity(r.bike->bikeReferences.Rotator->forward() * 10);
+    engine::Quaternion before = wheel.localRotation();
+    r.t.Tick(1, 0.02f);
+    engine::Quaternion after = wheel.localRotation();
+    EXPECT_NEAR(after.Norm(), 1, 1e-5f);
+    EXPECT_EQ(after.y, 0);
+    EXPECT_EQ(after.z, 0);
+    return engine::Angle(before, after);
+}
+
+TEST_F(BikeSteering, WheelsSpinAboutTheirAxlesAndStopUnderTheirBrakes) {
+    RideOnFlat();
+    engine::Transform& front = *bike->bikeReferences.FrontWheel;
+    engine::Transform& rear = *bike->bikeReferences.RearWheel;
+    const float rolling = 10 / 0.5f * 0.02f * engine::mathf::kRad2Deg;  // vz / r × dt
+    WheelTurn(*this, front);
+    EXPECT_NEAR(WheelTurn(*this, front), rolling, 0.2f);
+    EXPECT_NEAR(WheelTurn(*this, rear), rolling, 0.2f);
+    Press(KeyCode::Space);
+    EXPECT_NEAR(WheelTurn(*this, front), rolling, 0.2f) << "the hand brake holds the rear only";
+    EXPECT_NEAR(WheelTurn(*this, rear), 0, 1e-3f);
+    Press(KeyCode::Space, false);
+    Press(KeyCode::S);
+    EXPECT_NEAR(WheelTurn(*this, front), 0, 1e-3f) << "braking against the motion locks both";
+    EXPECT_NEAR(WheelTurn(*this, rear), 0, 1e-3f);
 }
 
 TEST(BikeWheelieOnSlopes, NoWheelieOnGroundSteeperThanTwentyDegrees) {
