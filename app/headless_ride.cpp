@@ -5,10 +5,12 @@
 #include <iostream>
 #include <system_error>
 
+#include "engine/ads/ad_service.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/field_trace.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/world.hpp"
+#include "game/ride_stats.hpp"
 #include "world_setup.hpp"
 
 namespace rivlo::app {
@@ -47,6 +49,20 @@ private:
     std::ofstream out_;
 };
 
+void PrintSummary(engine::World& world) {
+    const rivlo::RideSummary& s = world.system<rivlo::RideStats>().summary();
+    const auto* ads = world.findSystem<engine::AdService>();
+    std::cout << "distance     " << std::lround(s.distance) << " m\n"
+              << "top speed    " << std::lround(s.topSpeed * 3.6f) << " km/h (" << std::lround(s.topSpeed) << " m/s)\n"
+              << "top gear     " << s.topGear << '\n'
+              << "airtime      " << std::lround(s.airtime * 10) / 10.0 << " s in " << s.flights << " jumps (longest "
+              << std::lround(s.longestFlight * 10) / 10.0 << " s)\n"
+              << "crashes      " << s.crashes << '\n'
+              << "resets       " << s.resets << '\n'
+              << "bike changes " << s.bikeChanges << " (" << s.bikesRidden << " bikes ridden)\n"
+              << "adverts      " << (ads ? ads->showRequests().size() : 0) << " requested\n";
+}
+
 }  // namespace
 
 int RunHeadlessRide(const RideOptions& o) {
@@ -76,6 +92,7 @@ int RunHeadlessRide(const RideOptions& o) {
     engine::World world(settings);
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);
     PrepareWorld(world);
+    world.system<rivlo::RideStats>();  // measures from the first frame on
     if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
     if (!world.scenes().LoadSceneFileNow(o.scene)) {
         if (o.quiet) std::cerr << world.log().entries().back().text << '\n';
@@ -118,6 +135,7 @@ int RunHeadlessRide(const RideOptions& o) {
                   << "warnings     " << world.log().Count(engine::LogLevel::Warning) << '\n'
                   << "errors       " << world.log().Count(engine::LogLevel::Error) << '\n';
         if (tracing) std::cout << "trace        " << o.trace.string() << '\n';
+        if (world.system<rivlo::RideStats>().summary().bikesRidden > 0) PrintSummary(world);
     }
     return 0;
 }

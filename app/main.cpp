@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
         return rivlo::app::RunHeadlessRide(ride);
     }
 
-    // The demo: in a window when a display is present, else a headless ride with a summary.
-    const std::filesystem::path demo = assets / "scenes" / "demo.json";
+    // The demo: the menu in a window when a display is present, else a headless ride of the
+    // riding scene with the demo script and a summary.
+    const std::filesystem::path demo = assets / "scenes" / "menu.json";
     if (!headless && engine::GameWindow::DisplayAvailable()) {
         if (!std::filesystem::exists(demo)) {
             std::cerr << demo.string() << ": the demo scene is missing\n";
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     ride.assets = assets;
-    ride.scene = assets / "scenes" / "demo.json";
+    ride.scene = assets / "scenes" / "ride.json";
     if (std::filesystem::exists(assets / "inputs" / "demo.txt")) ride.input = assets / "inputs" / "demo.txt";
     if (!std::filesystem::exists(ride.scene)) {
         std::cerr << ride.scene.string() << ": the demo scene is missing\n";
