@@ -10,6 +10,7 @@
 #include "bike/ragdoll_reference.hpp"
 #include "bike/reset_bike.hpp"
 #include "bike/rivlo_bike_controller.hpp"
+#include "bike/skidmark_controller.hpp"
 #include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "game/camera_freeflight.hpp"
@@ -35,6 +36,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<Kazasesi>();
     registry.Register<CameraFreeflight>();
     registry.Register<RivloBikeController>();
+    registry.Register<SkidmarkController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();
     registry.Register<BikerAnimationController>();
