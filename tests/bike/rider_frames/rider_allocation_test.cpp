@@ -1,5 +1,5 @@
-// Steady riding frames of the rider and the camera rig allocate nothing: every allocation in
-// this program is counted.
+// Steady riding frames of the rider and the camera rig allocate nothing. It is a program of its
+// own because it replaces operator new to count every allocation.
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "bike/camera_controller.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/core/quaternion.hpp"
-#include "rider_crash_world.hpp"
+#include "bike/rider_crash_world.hpp"
 
 namespace {
 std::atomic<long> allocations{0};
