@@ -1,0 +1,82 @@
+#pragma once
+// The shipped game as a newcomer meets it: the build list, the menu and riding scenes and the
+// demo script from assets/, in a headless world with the ride measured.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "engine/input/input_script.hpp"
+#include "engine/render/gl/builtin_meshes.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/world.hpp"
+#include "game/car_selector.hpp"
+#include "game/orvane_ads.hpp"
+#include "game/ride_stats.hpp"
+#include "game_registry.hpp"
+#include "support/test_world.hpp"
+
+namespace rivlo::testing {
+
+inline engine::WorldSettings DemoSettings() {
+    engine::WorldSettings s = engine::testing::IsolatedWorldSettings();
+    s.assetRoot = RIVLO_SOURCE_DIR "/assets";
+    return s;
+}
+
+struct DemoWorld {
+    static constexpr int kFps = 60;
+    engine::World world{DemoSettings()};
+    engine::InputScript script;
+
+    DemoWorld() {
+        // Class-level values live for the process; each test starts as a fresh launch.
+        CarSelector::carIndex = 0;
+        OrvaneAds::reklamSayisi = 0;
+        RegisterGameTypes(world.types());
+        engine::AddBuiltinMeshes(world.assets());
+        world.system<RideStats>();
+        EXPECT_TRUE(world.scenes().LoadBuildList("build.json"));
+    }
+
+    void Script(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(script.Parse(text, "test script", error)) << error;
+    }
+    void ScriptFile(const char* file) {
+        std::string error;
+        ASSERT_TRUE(script.Load(std::string(RIVLO_SOURCE_DIR "/assets/") + file, error)) << error;
+    }
+
+    // Plays the script for `seconds` at a fixed frame rate; `each` sees the world after every
+    // frame, with the time at the frame's end.
+    void Play(double seconds, const std::function<void(double)>& each = {}) {
+        engine::InputScriptPlayer player(script);
+        const int frames = static_cast<int>(seconds * kFps);
+        for (int frame = 0; frame < frames; ++frame) {
+            player.Apply(world, static_cast<double>(frame) / kFps);
+            world.Tick(1.0f / kFps);
+            if (each) each(static_cast<double>(frame + 1) / kFps);
+        }
+    }
+
+    const RideSummary& summary() { return world.system<RideStats>().summary(); }
+    bool Active(const char* path) {
+        engine::SceneObject* o = world.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    template <typename T>
+    T* Get(const char* path) {
+        engine::SceneObject* o = world.Find(path);
+        return o ? o->GetComponent<T>() : nullptr;
+    }
+    // Warnings and errors, one a line, for failure messages.
+    std::string Problems() {
+        std::string out;
+        for (const auto& e : world.log().entries())
+            if (e.level != engine::LogLevel::Info) out += e.text + '\n';
+        return out;
+    }
+};
+
+}  // namespace rivlo::testing
