@@ -1,32 +1,18 @@
 // Drawing the same scene again allocates nothing once meshes, textures and the font are on
 // the GPU.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "engine/animation/particle_system.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "gl_fixture.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
 // Inlined into library code in optimised builds, g++ pairs its own new with this delete and
 // warns about a mismatch that is not there.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::gltest {
 namespace {
@@ -49,9 +35,9 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     FrameImage image;
     std::string error;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    const long before = gAllocations.load();
+    const long before = HeapAllocations();
     for (int i = 0; i < 20; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
     EXPECT_GT(renderer->lastFrame().particles, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 2);
 }
