@@ -9,7 +9,7 @@
 #include "engine/scene/field_trace.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/world.hpp"
-#include "game_registry.hpp"
+#include "world_setup.hpp"
 
 namespace rivlo::app {
 
@@ -75,7 +75,7 @@ int RunHeadlessRide(const RideOptions& o) {
     settings.workerThreads = o.threads;
     engine::World world(settings);
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);
-    RegisterGameTypes(world.types());
+    PrepareWorld(world);
     if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
     if (!world.scenes().LoadSceneFileNow(o.scene)) {
         if (o.quiet) std::cerr << world.log().entries().back().text << '\n';

@@ -5,7 +5,11 @@
 #include <iostream>
 
 #include "headless_ride.hpp"
+#include "engine/platform/game_window.hpp"
+#include "list_types.hpp"
+#include "shot.hpp"
 #include "validate_files.hpp"
+#include "windowed_game.hpp"
 
 namespace {
 
@@ -24,6 +28,13 @@ int main(int argc, char** argv) {
     std::filesystem::path assets = DefaultAssets();
     app.add_option("--assets", assets, "folder of scenes, templates and media")->check(CLI::ExistingDirectory);
 
+    rivlo::app::WindowedOptions windowed;
+    app.add_option("--record", windowed.record, "windowed play: write the player's input as an input script");
+    app.add_option("--play-seconds", windowed.seconds, "windowed play: close after this long (0: when closed)")
+        ->check(CLI::NonNegativeNumber);
+    bool headless = false;
+    app.add_flag("--headless", headless, "play the demo without a window even when a display is present");
+
     rivlo::app::RideOptions ride;
     CLI::App* rideCmd = app.add_subcommand("ride", "ride a scene headless with an input script and an optional trace");
     rideCmd->add_option("--scene", ride.scene, "scene file")->required()->check(CLI::ExistingFile);
@@ -35,19 +46,54 @@ int main(int argc, char** argv) {
     rideCmd->add_option("--threads", ride.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     rideCmd->add_flag("--quiet", ride.quiet, "print errors only");
 
+    rivlo::app::ShotOptions shot;
+    CLI::App* shotCmd = app.add_subcommand("shot", "ride a scene to a moment and write the frame as a PNG (offscreen)");
+    shotCmd->add_option("--scene", shot.scene, "scene file")->required()->check(CLI::ExistingFile);
+    shotCmd->add_option("--input", shot.input, "input script")->check(CLI::ExistingFile);
+    shotCmd->add_option("--at", shot.at, "seconds into the ride")->required()->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
+    shotCmd->add_option("--size", shot.size, "picture size, WIDTHxHEIGHT")->capture_default_str();
+    shotCmd->add_option("--fps", shot.fps, "frames per second of the ride")->check(CLI::Range(1, 1000));
+    shotCmd->add_option("--quality", shot.quality, "quality level index (0 is the lowest)")->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--threads", shot.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
+    shotCmd->add_flag("--quiet", shot.quiet, "print errors only");
+
     std::vector<std::filesystem::path> files;
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
 
+    std::vector<std::string> typeNames;
+    CLI::App* typesCmd = app.add_subcommand("types", "list component types with their fields, defaults and operations");
+    typesCmd->add_option("names", typeNames, "type names (all when none)");
+
     CLI11_PARSE(app, argc, argv);
 
+    if (*typesCmd) return rivlo::app::ListTypes(typeNames);
     if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
+    if (*shotCmd) {
+        shot.assets = assets;
+        return rivlo::app::RunShot(shot);
+    }
     if (*rideCmd) {
         ride.assets = assets;
         return rivlo::app::RunHeadlessRide(ride);
     }
 
-    // The demo: no window back end yet, so it rides headless and prints a summary.
+    // The demo: in a window when a display is present, else a headless ride with a summary.
+    const std::filesystem::path demo = assets / "scenes" / "demo.json";
+    if (!headless && engine::GameWindow::DisplayAvailable()) {
+        if (!std::filesystem::exists(demo)) {
+            std::cerr << demo.string() << ": the demo scene is missing\n";
+            return 1;
+        }
+        windowed.assets = assets;
+        windowed.scene = demo;
+        return rivlo::app::RunWindowed(windowed);
+    }
+    if (!windowed.record.empty()) {
+        std::cerr << "rivlo: --record needs a window, and no display is present\n";
+        return 2;
+    }
     ride.assets = assets;
     ride.scene = assets / "scenes" / "demo.json";
     if (std::filesystem::exists(assets / "inputs" / "demo.txt")) ride.input = assets / "inputs" / "demo.txt";

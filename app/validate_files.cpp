@@ -8,7 +8,7 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
-#include "game_registry.hpp"
+#include "world_setup.hpp"
 
 namespace rivlo::app {
 
@@ -33,7 +33,7 @@ int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::fi
         engine::WorldSettings settings;
         settings.assetRoot = assets;
         engine::World world(settings);
-        RegisterGameTypes(world.types());
+        PrepareWorld(world);
         std::string error;
         bool ok = false;
         switch (KindOf(file)) {

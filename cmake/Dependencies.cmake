@@ -24,3 +24,13 @@ target_link_libraries(rivlo_bullet INTERFACE ${BULLET_LIBRARIES})
 
 # Optional window, sound and drawing back ends; the engine builds without them.
 find_package(SDL2 CONFIG QUIET)
+# Drawing: OpenGL ES 3 through EGL (Mesa's surfaceless platform offscreen, or a window's
+# context). Optional: without them the engine keeps its headless back ends only (the arm64
+# cross build has no arm64 GL packages).
+pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
+pkg_check_modules(GLES QUIET IMPORTED_TARGET glesv2)
+if(EGL_FOUND AND GLES_FOUND)
+  set(RIVLO_HAVE_GLES ON)
+else()
+  set(RIVLO_HAVE_GLES OFF)
+endif()

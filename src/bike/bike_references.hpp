@@ -2,7 +2,9 @@
 // The scene objects a bike is built from. All of them come from the scene; none has a default.
 #include <memory>
 
-#include "bike/bike_pending_types.hpp"
+#include "bike/biker_animation_targets.hpp"
+#include "bike/camera_controller.hpp"
+#include "bike/ragdoll_activator.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/template.hpp"

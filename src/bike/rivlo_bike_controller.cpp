@@ -26,23 +26,8 @@ float RaycastDistance(float radius, float wheelAngleDegrees) {
 }  // namespace
 
 void RivloBikeController::OnCreate() {
-    // The skidmark mesh object is spawned here by the effects code.
-    if (!bikeReferences.tireSmokeTemplate) {
-        log().Warning("RivloBikeController on " + sceneObject().path() +
-                      ": no tyre smoke template assigned");
-        return;
-    }
-    if (bikeReferences.RearWheel == nullptr) return;
-    engine::SceneObject& smoke =
-        world().Instantiate(*bikeReferences.tireSmokeTemplate, *bikeReferences.RearWheel);
-    smoke.transform().SetLocalPosition({0, bikeGeometry.RearWheelRadius, 0});
-    tireSmoke_ps = smoke.GetComponentInChildren<engine::ParticleSystem>(true);
-    if (tireSmoke_ps != nullptr)
-        tireSmoke_ps->Stop();
-    else
-        log().Warning("RivloBikeController on " + sceneObject().path() +
-                      ": the tyre smoke template " + bikeReferences.tireSmokeTemplate->name() +
-                      " holds no ParticleSystem");
+    SpawnSkidmarks();
+    SpawnTireSmoke();
 }
 
 bool RivloBikeController::HasRequiredReferences() {
@@ -78,7 +63,8 @@ void RivloBikeController::OnStart() {
     projectedForwardOffsetAngle = angleBetween(r.Rotator->forward(), wheelLine);
     if (Dot(wheelLine, r.Rotator->up()) > 0)
         projectedForwardOffsetAngle = -projectedForwardOffsetAngle;
-    // The skidmark width is handed to the skidmark mesh here by the effects code.
+    if (skidmarkController != nullptr)
+        skidmarkController->SkidmarkWidth = bikeGeometry.RearWheelWidth;
 }
 
 void RivloBikeController::OnFrame() {
@@ -109,9 +95,11 @@ void RivloBikeController::OnFrame() {
     ApplyBurnoutRotation();
     wheelieAnimation();
     tireAnimation();
-    // The engine sound follows the speed and gear here (effects code).
+    UpdateEngineSound();
     CalculateWheelSlips();
-    // Skidmarks, tyre smoke and the skid sound follow the slips here (effects code).
+    UpdateSkidmarks();
+    UpdateTireSmoke();
+    UpdateSkidSound();
 }
 
 void RivloBikeController::OnFixedStep() {

@@ -10,10 +10,13 @@
 #include "bike/bike_events.hpp"
 #include "bike/bike_geometry.hpp"
 #include "bike/bike_input.hpp"
-#include "bike/bike_pending_types.hpp"
+#include "bike/biker_animation_targets.hpp"
+#include "bike/camera_controller.hpp"
+#include "bike/ragdoll_activator.hpp"
 #include "bike/bike_references.hpp"
 #include "bike/bike_settings.hpp"
 #include "bike/bike_suspension.hpp"
+#include "bike/skidmark_controller.hpp"
 #include "engine/animation/particle_system.hpp"
 #include "engine/core/raycast_hit.hpp"
 #include "engine/core/routine.hpp"
@@ -120,6 +123,17 @@ private:
     void tireAnimation();
     void HandleBurnoutAndRotation();
     void SpinWheel(engine::Transform& wheel, const engine::Transform& wheelParent, float degrees);
+
+    // Skidmark object and tyre smoke spawned from the templates at creation; engine sound,
+    // skidmarks, smoke and skid sound every frame (bike_effects.cpp).
+    void SpawnSkidmarks();
+    void SpawnTireSmoke();
+    void UpdateEngineSound();
+    void UpdateSkidmarks();
+    void UpdateTireSmoke();
+    void UpdateSkidSound();
+    // Tests drive the effect steps from hand-set run-time state.
+    friend struct BikeEffectsProbe;
 
     // Seconds of this frame and of one physics step, taken when each step begins.
     float dt = 0;

@@ -1,0 +1,71 @@
+#include "windowed_game.hpp"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "engine/platform/game_window.hpp"
+#include "engine/platform/ride_recorder.hpp"
+#include "engine/render/gl/scene_renderer.hpp"
+#include "engine/scene/scene_manager.hpp"
+#include "engine/scene/world.hpp"
+#include "world_setup.hpp"
+
+namespace rivlo::app {
+
+int RunWindowed(const WindowedOptions& o) {
+    std::string error;
+    engine::WindowOptions windowOptions;
+    windowOptions.width = o.width;
+    windowOptions.height = o.height;
+    auto window = engine::GameWindow::Open(windowOptions, error);
+    if (!window) {
+        std::cerr << "rivlo: " << error << '\n';
+        return 1;
+    }
+    auto renderer = engine::SceneRenderer::CreateForCurrentContext(window->drawableWidth(), window->drawableHeight(), error);
+    if (!renderer) {
+        std::cerr << "rivlo: cannot draw in the window: " << error << '\n';
+        return 1;
+    }
+
+    engine::WorldSettings settings;
+    settings.assetRoot = o.assets;
+    engine::World world(settings);
+    world.log().EchoToStderr(true, engine::LogLevel::Warning);
+    PrepareWorld(world);
+    if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
+    if (!world.scenes().LoadSceneFileNow(o.scene)) return 1;
+
+    engine::RideRecorder recorder(o.fps);
+    engine::RideRecorder* recording = o.record.empty() ? nullptr : &recorder;
+    // A fixed frame time, as a headless ride has, so a recording replays frame for frame.
+    const float dt = 1.0f / static_cast<float>(o.fps);
+    const auto frameLength = std::chrono::duration<double>(1.0 / o.fps);
+    const auto start = std::chrono::steady_clock::now();
+    const long lastFrame = o.seconds > 0 ? static_cast<long>(o.seconds * o.fps) : -1;
+    for (long frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {
+        const double t = static_cast<double>(frame) / o.fps;
+        if (!window->PumpEvents(world, t, recording)) break;
+        world.Tick(dt);
+        if (window->drawableWidth() != renderer->targetWidth() || window->drawableHeight() != renderer->targetHeight())
+            renderer->SetTargetSize(window->drawableWidth(), window->drawableHeight());
+        if (!renderer->Render(world, error)) {
+            std::cerr << "rivlo: " << error << '\n';
+            return 1;
+        }
+        window->Present();
+        std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength * (frame + 1)));
+    }
+    if (recording) {
+        if (!recorder.Save(o.record, error)) {
+            std::cerr << error << '\n';
+            return 1;
+        }
+        std::cout << "recorded     " << o.record.string() << " (" << recorder.eventCount() << " events; replay with rivlo ride --fps "
+                  << o.fps << " --input " << o.record.string() << ")\n";
+    }
+    return 0;
+}
+
+}  // namespace rivlo::app

@@ -1,0 +1,21 @@
+#pragma once
+// The game in a window: SDL2 events into the world, a fixed-rate frame, the OpenGL ES renderer
+// on screen. With a recording file the player's input is written as an input script that
+// `rivlo ride --input` replays frame for frame.
+#include <filesystem>
+
+namespace rivlo::app {
+
+struct WindowedOptions {
+    std::filesystem::path scene;
+    std::filesystem::path assets;
+    std::filesystem::path record;  // empty: no recording
+    double seconds = 0;            // 0: until the window is closed
+    int fps = 60;
+    int width = 1280, height = 720;
+};
+
+// Returns the process exit code; errors are printed to standard error.
+int RunWindowed(const WindowedOptions& options);
+
+}  // namespace rivlo::app

@@ -1,0 +1,257 @@
+#include "engine/platform/game_window.hpp"
+
+#if RIVLO_HAVE_SDL2 && RIVLO_HAVE_GLES
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/input/input.hpp"
+#include "engine/platform/ride_recorder.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/ui/ui_pointer_router.hpp"
+#include "engine/ui/ui_screen.hpp"
+
+namespace engine {
+
+struct GameWindow::Handles {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+namespace {
+
+// Physical key positions, so that W A S D sit where they do on any keyboard layout.
+KeyCode KeyFromScancode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
+    if (s >= SDL_SCANCODE_KP_1 && s <= SDL_SCANCODE_KP_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Keypad1) + (s - SDL_SCANCODE_KP_1));
+    if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (s - SDL_SCANCODE_F1));
+    switch (s) {
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        case SDL_SCANCODE_KP_0: return KeyCode::Keypad0;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_RETURN: return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+        case SDL_SCANCODE_TAB: return KeyCode::Tab;
+        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+        default: return KeyCode::None;
+    }
+}
+
+bool ButtonOf(Uint8 sdlButton, MouseButton& out) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: out = MouseButton::Left; return true;
+        case SDL_BUTTON_RIGHT: out = MouseButton::Right; return true;
+        case SDL_BUTTON_MIDDLE: out = MouseButton::Middle; return true;
+        default: return false;
+    }
+}
+
+bool RealDriver(const char* name) {
+    return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0 &&
+           std::strcmp(name, "evdev") != 0;
+}
+
+// The mouse's pointer id for the UI router; touches use their finger ids, which are not negative.
+constexpr long long kMousePointer = -1;
+
+}  // namespace
+
+bool GameWindow::DisplayAvailable() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x || !*x) && (!wayland || !*wayland)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool real = RealDriver(SDL_GetCurrentVideoDriver());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return real;
+}
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& o, std::string& error) {
+    // GLES through EGL on X11 too, the same path as on a phone.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Touches reach the UI as touches; no made-up mouse events beside them.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL cannot start its video: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    std::unique_ptr<GameWindow> w(new GameWindow());
+    w->handles_ = std::make_unique<Handles>();
+    w->handles_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                           o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w->handles_->window) {
+        error = std::string("SDL cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    w->handles_->context = SDL_GL_CreateContext(w->handles_->window);
+    if (!w->handles_->context) {
+        error = std::string("SDL cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w->handles_->window, w->handles_->context);
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    SDL_GL_GetDrawableSize(w->handles_->window, &w->drawableWidth_, &w->drawableHeight_);
+    return w;
+}
+
+GameWindow::~GameWindow() {
+    if (!handles_) return;
+    if (handles_->context) SDL_GL_DeleteContext(handles_->context);
+    if (handles_->window) SDL_DestroyWindow(handles_->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::string GameWindow::driverName() const {
+    const char* d = SDL_GetCurrentVideoDriver();
+    return d ? d : "";
+}
+
+void GameWindow::RefreshSize(World& world) {
+    SDL_GL_GetDrawableSize(handles_->window, &drawableWidth_, &drawableHeight_);
+    world.system<UiScreen>().size = {static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_)};
+}
+
+bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
+    Input& input = world.input();
+    UiPointerRouter& router = world.system<UiPointerRouter>();
+    int windowW = 1, windowH = 1;
+    SDL_GetWindowSize(handles_->window, &windowW, &windowH);
+    RefreshSize(world);
+    // Window points to drawable pixels, y up from the bottom as the UI counts.
+    const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(std::max(windowW, 1));
+    const float sy = static_cast<float>(drawableHeight_) / static_cast<float>(std::max(windowH, 1));
+    const auto toScreen = [&](float x, float y) {
+        return Vector2{x * sx, static_cast<float>(drawableHeight_) - y * sy};
+    };
+    const auto press = [&](long long id, Vector2 p) {
+        SceneObject* target = router.PointerDown(p, static_cast<int>(id));
+        HeldPointer h{id, target ? target->path() : std::string()};
+        if (recorder && !h.path.empty()) recorder->Pointer(t, true, h.path);
+        held_.push_back(std::move(h));
+    };
+    const auto release = [&](long long id, Vector2 p) {
+        router.PointerUp(p, static_cast<int>(id));
+        for (std::size_t i = 0; i < held_.size(); ++i)
+            if (held_[i].id == id) {
+                if (recorder && !held_[i].path.empty()) recorder->Pointer(t, false, held_[i].path);
+                held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+    };
+
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    input.ReleaseAll();
+                    router.CancelAll();
+                    held_.clear();
+                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    RefreshSize(world);
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                if (e.key.repeat) break;
+                const KeyCode k = KeyFromScancode(e.key.keysym.scancode);
+                if (k == KeyCode::None) break;
+                input.QueueKey(k, e.type == SDL_KEYDOWN);
+                if (recorder) recorder->Key(t, k, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                const Vector2 p = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                const Vector2 d{static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy};
+                input.QueueMouseMove(p, d);
+                if (recorder) recorder->MouseMove(t, p, d);
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                MouseButton b;
+                if (!ButtonOf(e.button.button, b)) break;
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                input.QueueMouseButton(b, down);
+                if (recorder) recorder->MouseButton(t, b, down);
+                if (b == MouseButton::Left) {
+                    const Vector2 p = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                    if (down)
+                        press(kMousePointer, p);
+                    else
+                        release(kMousePointer, p);
+                }
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP: {
+                const Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
+                                (1 - e.tfinger.y) * static_cast<float>(drawableHeight_)};
+                const long long id = static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
+                if (e.type == SDL_FINGERDOWN)
+                    press(id, p);
+                else
+                    release(id, p);
+                break;
+            }
+            default: break;
+        }
+    }
+    return open;
+}
+
+void GameWindow::Present() { SDL_GL_SwapWindow(handles_->window); }
+
+}  // namespace engine
+
+#else  // without SDL2 or OpenGL ES: no window, the game runs headless
+
+namespace engine {
+
+struct GameWindow::Handles {};
+
+bool GameWindow::DisplayAvailable() { return false; }
+
+std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions&, std::string& error) {
+    error = "this build has no window back end (SDL2 or OpenGL ES missing at configure time)";
+    return nullptr;
+}
+
+GameWindow::~GameWindow() = default;
+bool GameWindow::PumpEvents(World&, double, RideRecorder*) { return false; }
+void GameWindow::Present() {}
+std::string GameWindow::driverName() const { return {}; }
+void GameWindow::RefreshSize(World&) {}
+
+}  // namespace engine
+
+#endif

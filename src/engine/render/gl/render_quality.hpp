@@ -1,0 +1,21 @@
+#pragma once
+// What a quality level changes in the renderer. The world's quality levels are names; the
+// renderer maps the current one to these settings every frame, so a change from the quality
+// button shows on the next frame.
+namespace engine {
+
+class QualityLevels;
+
+struct RenderQuality {
+    float resolutionScale = 1;  // the 3-D view is drawn at this fraction of the target size
+    bool shadows = true;        // the directional light casts shadows
+    int shadowMapSize = 2048;   // texels along one side of the shadow map
+    float drawDistance = 1000;  // metres: farther renderers are skipped and fog closes the view
+};
+
+// "Low", "Medium" and "High" by name (any case); other names by their place in the list, the
+// first being the lowest.
+RenderQuality RenderQualityFor(const QualityLevels& levels);
+RenderQuality RenderQualityForLevel(int level, int levelCount);
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// Drawing the same scene again allocates nothing once meshes, textures and the font are on
+// the GPU.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/animation/particle_system.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/image.hpp"
+#include "engine/ui/text.hpp"
+#include "gl_fixture.hpp"
+
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+// Inlined into library code in optimised builds, g++ pairs its own new with this delete and
+// warns about a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t n) {
+    ++gAllocations;
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace engine::gltest {
+namespace {
+
+TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
+    World world(TestSettings("alloc"));
+    AddCamera(world, {0, 2, -8}, {10, 0, 0});
+    AddShape(world, "Box", MakeCubeMesh(1), Color{0.9f, 0.1f, 0.1f}, {0, 1, 0});
+    AddShape(world, "Ground", MakePlaneMesh(10, 8), Color{0.2f, 0.7f, 0.2f}, {0, 0, 0}, {5, 1, 5});
+    ParticleSystem& smoke = world.CreateObject("Smoke").AddComponent<ParticleSystem>();
+    smoke.rateOverTime = 100;
+    smoke.maxParticles = 200;
+    SceneObject& canvas = world.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    world.CreateObject("Panel", &canvas.transform()).AddComponent<Image>();
+    Text& label = world.CreateObject("Label", &canvas.transform()).AddComponent<Text>();
+    label.text = "Speed 42";
+    for (int i = 0; i < 10; ++i) world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, 64, 48);
+    FrameImage image;
+    std::string error;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
+    const long before = gAllocations.load();
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_GT(renderer->lastFrame().particles, 0);
+    EXPECT_GT(renderer->lastFrame().uiQuads, 2);
+}
+
+}  // namespace
+}  // namespace engine::gltest
