@@ -39,8 +39,8 @@ void RivloBikeController::steeringAnimation(float direction) {
     Transform* bar = bikeReferences.BikeSteering;
     if (bar == nullptr) return;
     Quaternion target = Quaternion::AngleAxis(barAngle * direction, Vector3::Up());
-    bar->SetLocalRotation(
-        Quaternion::Slerp(bar->localRotation(), target, dt * s.steeringAnimationSpeed));
+    SetLocalRotationIfChanged(
+        *bar, Quaternion::Slerp(bar->localRotation(), target, dt * s.steeringAnimationSpeed));
 }
 
 void RivloBikeController::AddTurning(float direction) {
@@ -69,8 +69,8 @@ void RivloBikeController::leaningAnimation(float direction) {
     float targetRoll = std::fabs(leanSmoother) * signedLean;
     if (Transform* lean = bikeReferences.LeanTransform) {
         Quaternion target = Quaternion::AngleAxis(targetRoll, Vector3::Forward());
-        lean->SetLocalRotation(
-            Quaternion::Slerp(lean->localRotation(), target, dt * s.leaningAnimationSpeed));
+        SetLocalRotationIfChanged(
+            *lean, Quaternion::Slerp(lean->localRotation(), target, dt * s.leaningAnimationSpeed));
     }
     currentLeanAngle = targetRoll;
 }
@@ -131,7 +131,7 @@ void RivloBikeController::wheelieAnimation() {
         newX = blendAngle(x, 0, dt * s.wheelieAnimationSpeed);
     }
     if (wheelie != nullptr)
-        wheelie->SetLocalRotation(Quaternion::AngleAxis(newX, Vector3::Right()));
+        SetLocalRotationIfChanged(*wheelie, Quaternion::AngleAxis(newX, Vector3::Right()));
 }
 
 void RivloBikeController::SpinWheel(Transform& wheel, const Transform& wheelParent, float degrees) {
