@@ -2,12 +2,8 @@
 // steering, lean and wheel spin work on the bike's own fields only.
 #include <gtest/gtest.h>
 
-#include "support/allocation_counter.hpp"
-
-#include <cstdlib>
-#include <new>
-
 #include "bike_ride_scene.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace rivlo {
 namespace {
