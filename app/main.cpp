@@ -6,6 +6,7 @@
 
 #include "headless_ride.hpp"
 #include "engine/platform/game_window.hpp"
+#include "list_types.hpp"
 #include "shot.hpp"
 #include "validate_files.hpp"
 #include "windowed_game.hpp"
@@ -61,8 +62,13 @@ int main(int argc, char** argv) {
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
 
+    std::vector<std::string> typeNames;
+    CLI::App* typesCmd = app.add_subcommand("types", "list component types with their fields, defaults and operations");
+    typesCmd->add_option("names", typeNames, "type names (all when none)");
+
     CLI11_PARSE(app, argc, argv);
 
+    if (*typesCmd) return rivlo::app::ListTypes(typeNames);
     if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
     if (*shotCmd) {
         shot.assets = assets;

@@ -1,7 +1,16 @@
 #include "game_registry.hpp"
 
 #include "bike/bike_input_provider.hpp"
+#include "bike/bike_switcher.hpp"
+#include "bike/biker_animation_controller.hpp"
+#include "bike/biker_animation_targets.hpp"
+#include "bike/biker_rig_references.hpp"
+#include "bike/camera_controller.hpp"
+#include "bike/ragdoll_activator.hpp"
+#include "bike/ragdoll_reference.hpp"
+#include "bike/reset_bike.hpp"
 #include "bike/rivlo_bike_controller.hpp"
+#include "bike/skidmark_controller.hpp"
 #include "bike/ui_button_rivlo.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "game/camera_freeflight.hpp"
@@ -27,8 +36,17 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<Kazasesi>();
     registry.Register<CameraFreeflight>();
     registry.Register<RivloBikeController>();
+    registry.Register<SkidmarkController>();
     registry.Register<BikeInputProvider>();
     registry.Register<UiButton_Rivlo>();
+    registry.Register<BikerAnimationController>();
+    registry.Register<BikerAnimationTargets>();
+    registry.Register<BikerRigReferences>();
+    registry.Register<RagdollActivator>();
+    registry.Register<RagdollReference>();
+    registry.Register<ResetBike>();
+    registry.Register<BikeSwitcher>();
+    registry.Register<CameraController>();
 }
 
 }  // namespace rivlo

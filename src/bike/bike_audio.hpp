@@ -1,6 +1,6 @@
 #pragma once
 // The bike's sound sources and the engine pitch range.
-#include "bike/bike_pending_types.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/scene/type_info.hpp"
 
 namespace rivlo {
@@ -8,7 +8,8 @@ namespace rivlo {
 struct BikeAudio {
     static constexpr const char* kTypeName = "BikeAudio";
 
-    // Sources are not in the scene format until the audio module provides them.
+    // Sources the scene sets playing (the engine loop and the skid loop); the bike only
+    // mutes them and sets their pitch and volume.
     engine::AudioSource* engineSound = nullptr;
     engine::AudioSource* gearShiftSound = nullptr;
     float minPitch = 0.5f;  // engine pitch at standstill; meant for 0 ... 1
@@ -16,7 +17,11 @@ struct BikeAudio {
     engine::AudioSource* SkidSound = nullptr;
 
     static void Reflect(engine::Reflector<BikeAudio>& r) {
-        r.Field("minPitch", &BikeAudio::minPitch).Field("maxPitch", &BikeAudio::maxPitch);
+        r.Field("engineSound", &BikeAudio::engineSound)
+            .Field("gearShiftSound", &BikeAudio::gearShiftSound)
+            .Field("minPitch", &BikeAudio::minPitch)
+            .Field("maxPitch", &BikeAudio::maxPitch)
+            .Field("SkidSound", &BikeAudio::SkidSound);
     }
 };
 

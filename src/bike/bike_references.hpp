@@ -2,7 +2,11 @@
 // The scene objects a bike is built from. All of them come from the scene; none has a default.
 #include <memory>
 
-#include "bike/bike_pending_types.hpp"
+#include "bike/biker_animation_targets.hpp"
+#include "bike/camera_controller.hpp"
+#include "bike/ragdoll_activator.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/type_info.hpp"
@@ -31,7 +35,7 @@ struct BikeReferences {
     engine::Transform* SteeringMeshes = nullptr;
     engine::Transform* BikeModel = nullptr;
     engine::Transform* BodyMesh = nullptr;
-    // The body and its capsule (read by the crash handler). Not in the scene format yet.
+    // The body and its capsule (read by the crash handler).
     engine::Rigidbody* BikeRb = nullptr;
     engine::CapsuleCollider* collider = nullptr;
     // Instantiated once at creation: the skidmark mesh object and the tyre smoke.
@@ -56,6 +60,8 @@ struct BikeReferences {
             .Field("SteeringMeshes", &BikeReferences::SteeringMeshes)
             .Field("BikeModel", &BikeReferences::BikeModel)
             .Field("BodyMesh", &BikeReferences::BodyMesh)
+            .Field("BikeRb", &BikeReferences::BikeRb)
+            .Field("collider", &BikeReferences::collider)
             .Field("skidmarksTemplate", &BikeReferences::skidmarksTemplate)
             .Field("tireSmokeTemplate", &BikeReferences::tireSmokeTemplate);
     }

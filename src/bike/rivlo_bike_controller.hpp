@@ -10,10 +10,14 @@
 #include "bike/bike_events.hpp"
 #include "bike/bike_geometry.hpp"
 #include "bike/bike_input.hpp"
-#include "bike/bike_pending_types.hpp"
+#include "bike/biker_animation_targets.hpp"
+#include "bike/camera_controller.hpp"
+#include "bike/ragdoll_activator.hpp"
 #include "bike/bike_references.hpp"
 #include "bike/bike_settings.hpp"
 #include "bike/bike_suspension.hpp"
+#include "bike/skidmark_controller.hpp"
+#include "engine/animation/particle_system.hpp"
 #include "engine/core/raycast_hit.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/vector.hpp"
@@ -68,12 +72,73 @@ public:
     void CurrntGearProperty(int gear);
     // originalVector rotated by degree degrees about axis (a zero axis leaves it unchanged).
     static engine::Vector3 RotateVector(engine::Vector3 originalVector, engine::Vector3 axis, float degree);
+    // Removes the share `factor` of the body's velocity along the target up direction, both
+    // the part moving up and the part moving down.
+    void reduceSurfaceNormalDownVelocity(float factor);
+
+    void OnCreate() override;
+    void OnStart() override;
+    void OnFrame() override;
+    void OnFixedStep() override;
 
     static void Reflect(engine::Reflector<RivloBikeController>& r);
 
 private:
     // Drive pauses while the gear engages.
     engine::Routine shiftingGear();
+
+    // Whether the parts the riding model cannot do without are assigned; reported once.
+    bool HasRequiredReferences();
+
+    // Ground contact, every frame (rivlo_bike_ground.cpp).
+    void PlaceWheelOnGround(engine::Transform& wheelParent, engine::Transform& wheel, float radius, float wheelAngle,
+                            float maxRaycastDistance, engine::RaycastHit& hit, bool& isGrounded,
+                            engine::Vector3& normal);
+    void calculateSurfaceParams();
+    void AlignRotator(engine::Transform& rotator, engine::Vector3 projectedForward, engine::Vector3 projectedUp);
+    // Gravity and suspension, every physics step.
+    void AddGravity();
+    void calculateSuspensionParams();
+    void AddSuspension();
+
+    // Grip, drive, braking, slips and gears (rivlo_bike_drive.cpp).
+    void AddFriction();
+    void HandleAccelerationAndReverse();
+    void AddRollingResistance();
+    void ApplyBrake();
+    void CalculateWheelSlips();
+    void UpdateGearShift();
+    // Ground-forward direction of the drive and brakes, not renormalised.
+    engine::Vector3 GroundForward() const;
+
+    // Handlebar, turning, lean, burnout, wheelie and wheel spin (rivlo_bike_steering.cpp).
+    void steeringAnimation(float direction);
+    void AddTurning(float direction);
+    void leaningAnimation(float direction);
+    void ApplyBurnoutRotation();
+    void wheelieAnimation();
+    void tireAnimation();
+    void HandleBurnoutAndRotation();
+    void SpinWheel(engine::Transform& wheel, const engine::Transform& wheelParent, float degrees);
+
+    // Skidmark object and tyre smoke spawned from the templates at creation; engine sound,
+    // skidmarks, smoke and skid sound every frame (bike_effects.cpp).
+    void SpawnSkidmarks();
+    void SpawnTireSmoke();
+    void UpdateEngineSound();
+    void UpdateSkidmarks();
+    void UpdateTireSmoke();
+    void UpdateSkidSound();
+    // Tests drive the effect steps from hand-set run-time state.
+    friend struct BikeEffectsProbe;
+
+    // Seconds of this frame and of one physics step, taken when each step begins.
+    float dt = 0;
+    float fixedDt = 0.02f;
+    bool referencesReady = false;
+    bool reportedMissingReferences = false;
+    // Length of localBikeVelocity, refreshed with it (for traces and tools).
+    float speed = 0;
 
     // Ground rays and contact, measured before the first frame and every frame.
     float maxFrontRaycastDistance = 0;
@@ -91,7 +156,7 @@ private:
     float compression_f = 0;
     float compression_r = 0;
     float compression_Total = 0;
-    [[maybe_unused]] engine::ParticleSystem* tireSmoke_ps = nullptr;
+    engine::ParticleSystem* tireSmoke_ps = nullptr;
     bool wasGrounded = false;
     bool bikeSnappedToGround = false;
     float compressionForSnap = 0;

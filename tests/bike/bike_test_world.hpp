@@ -13,6 +13,7 @@ namespace rivlo::testing {
 
 inline engine::WorldSettings TestSettings() {
     engine::WorldSettings s = engine::testing::IsolatedWorldSettings();
+    s.assetRoot = RIVLO_SOURCE_DIR "/assets";  // the shared bike template lives there
     return s;
 }
 

@@ -9,14 +9,22 @@
 
 namespace engine {
 
-void Collider::OnEnable() { world().system<PhysicsWorld>().Add(*this); }
-void Collider::OnDisable() { world().system<PhysicsWorld>().Remove(*this); }
+void Collider::OnEnable() {
+    world().system<PhysicsWorld>().Add(*this);
+}
+void Collider::OnDisable() {
+    world().system<PhysicsWorld>().Remove(*this);
+}
 
-int Collider::layer() const { return sceneObject().layer(); }
+int Collider::layer() const {
+    return sceneObject().layer();
+}
 
 Rigidbody* Collider::attachedRigidbody() const {
     for (const Transform* t = &transform(); t; t = t->parent())
-        if (Rigidbody* rb = t->sceneObject().GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
+        if (Rigidbody* rb = t->sceneObject().GetComponent<Rigidbody>();
+            rb && rb->isActiveAndEnabled())
+            return rb;
     return nullptr;
 }
 
@@ -36,7 +44,8 @@ Bounds TransformBounds(const Matrix4x4& m, Vector3 localMin, Vector3 localMax) {
     Vector3 wc = m.MultiplyPoint3x4(c);
     Vector3 we;
     for (int i = 0; i < 3; ++i) {
-        float v = std::fabs(m.m[i][0]) * e.x + std::fabs(m.m[i][1]) * e.y + std::fabs(m.m[i][2]) * e.z;
+        float v =
+            std::fabs(m.m[i][0]) * e.x + std::fabs(m.m[i][1]) * e.y + std::fabs(m.m[i][2]) * e.z;
         (i == 0 ? we.x : (i == 1 ? we.y : we.z)) = v;
     }
     Bounds b;

@@ -23,7 +23,8 @@ void HeightFieldCollider::SetHeights(int res, std::span<const float> samples) {
 void HeightFieldCollider::SetHeights(int res, std::span<const std::uint16_t> samples) {
     resolution = res;
     heights_.resize(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i) heights_[i] = static_cast<float>(samples[i]) / 65535.0f;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        heights_[i] = static_cast<float>(samples[i]) / 65535.0f;
     Refresh();
 }
 
@@ -53,7 +54,8 @@ bool HeightFieldCollider::valid() const {
 bool HeightFieldCollider::IsHoleCell(int ix, int iz) const {
     int cells = resolution - 1;
     if (holes_.empty() || ix < 0 || iz < 0 || ix >= cells || iz >= cells) return false;
-    return holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) + static_cast<std::size_t>(ix)] != 0;
+    return holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) +
+                  static_cast<std::size_t>(ix)] != 0;
 }
 
 bool HeightFieldCollider::IsHoleAt(Vector3 worldPoint) const {
@@ -62,7 +64,8 @@ bool HeightFieldCollider::IsHoleAt(Vector3 worldPoint) const {
     int cells = resolution - 1;
     float gx = local.x / size.x * static_cast<float>(cells);
     float gz = local.z / size.y * static_cast<float>(cells);
-    if (gx < 0 || gz < 0 || gx > static_cast<float>(cells) || gz > static_cast<float>(cells)) return false;
+    if (gx < 0 || gz < 0 || gx > static_cast<float>(cells) || gz > static_cast<float>(cells))
+        return false;
     int ix = std::min(static_cast<int>(std::floor(gx)), cells - 1);
     int iz = std::min(static_cast<int>(std::floor(gz)), cells - 1);
     return IsHoleCell(ix, iz);
@@ -71,8 +74,18 @@ bool HeightFieldCollider::IsHoleAt(Vector3 worldPoint) const {
 ColliderShapeKey HeightFieldCollider::shapeKey() const {
     ColliderShapeKey k;
     Vector3 s = ShapeScale(transform());
-    k.values = {s.x, s.y, s.z, size.x, size.y, heightScale, static_cast<float>(resolution), isTrigger ? 1.0f : 0.0f,
-                0, 0, 0, 0};
+    k.values = {s.x,
+                s.y,
+                s.z,
+                size.x,
+                size.y,
+                heightScale,
+                static_cast<float>(resolution),
+                isTrigger ? 1.0f : 0.0f,
+                0,
+                0,
+                0,
+                0};
     k.data = heights_.data();
     k.version = version_;
     return k;

@@ -7,8 +7,12 @@
 
 namespace engine {
 
-void Joint::OnEnable() { world().system<PhysicsWorld>().Add(*this); }
-void Joint::OnDisable() { world().system<PhysicsWorld>().Remove(*this); }
+void Joint::OnEnable() {
+    world().system<PhysicsWorld>().Add(*this);
+}
+void Joint::OnDisable() {
+    world().system<PhysicsWorld>().Remove(*this);
+}
 
 void CharacterJoint::Reflect(Reflector<CharacterJoint>& r) {
     r.Field("connectedBody", &CharacterJoint::connectedBody)

@@ -2,6 +2,7 @@
 // Joints between the rigid body on the joint's own object and `connectedBody` (or the world
 // when it is null). The pose the two bodies have when the joint is first built is its rest pose.
 // Collisions between the joined bodies are ignored unless enableCollision is set.
+#include "engine/core/quaternion.hpp"
 #include "engine/core/vector.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
@@ -26,6 +27,12 @@ public:
 private:
     friend class PhysicsWorld;
     physics_detail::JointRecord* record_ = nullptr;
+    // The rest pose: this object's pose relative to the connected body's object (or the world),
+    // taken when the joint first went live or was built; it survives disabling.
+    bool restCaptured_ = false;
+    const Rigidbody* restConnected_ = nullptr;
+    Vector3 restPosition_;
+    Quaternion restRotation_;
 };
 
 // A ball joint with limits: twist about `axis` between lowTwistLimit and highTwistLimit, swing

@@ -1,5 +1,6 @@
 #include "engine/physics/mesh_collider.hpp"
 
+#include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 
 namespace engine {
@@ -12,7 +13,11 @@ void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
 ColliderShapeKey MeshCollider::shapeKey() const {
     ColliderShapeKey k;
     Vector3 s = ShapeScale(transform());
-    k.values = {s.x, s.y, s.z, convex ? 1.0f : 0.0f, isTrigger ? 1.0f : 0.0f, 0, 0, 0, 0, 0, 0, 0};
+    // A concave mesh becomes its hull on a moving body, so gaining or losing one rebuilds it.
+    const Rigidbody* rb = convex ? nullptr : attachedRigidbody();
+    float moving = rb && !rb->isKinematic ? 1.0f : 0.0f;
+    k.values = {s.x, s.y, s.z, convex ? 1.0f : 0.0f, isTrigger ? 1.0f : 0.0f, moving, 0, 0, 0,
+                0,   0,   0};
     k.data = mesh.get();
     k.version = version_;
     return k;

@@ -7,7 +7,8 @@ namespace engine {
 
 struct Physics {
     static bool Raycast(World& world, Vector3 origin, Vector3 direction, RaycastHit& hit,
-                        float maxDistance = PhysicsWorld::kInfinity, LayerMask mask = LayerMask::Everything()) {
+                        float maxDistance = PhysicsWorld::kInfinity,
+                        LayerMask mask = LayerMask::Everything()) {
         return world.system<PhysicsWorld>().Raycast(origin, direction, hit, maxDistance, mask);
     }
 };

@@ -24,9 +24,21 @@ constexpr std::array<EnumEntry, 10> kConstraints{{
     {static_cast<int>(RigidbodyConstraints::FreezeRotation), "FreezeRotation"},
     {static_cast<int>(RigidbodyConstraints::FreezeAll), "FreezeAll"},
 }};
+constexpr std::array<EnumEntry, 3> kInterpolations{{
+    {static_cast<int>(RigidbodyInterpolation::None), "None"},
+    {static_cast<int>(RigidbodyInterpolation::Interpolate), "Interpolate"},
+    {static_cast<int>(RigidbodyInterpolation::Extrapolate), "Extrapolate"},
+}};
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(ForceMode*) { return kForceModes; }
-std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*) { return kConstraints; }
+std::span<const EnumEntry> EnumEntries(RigidbodyInterpolation*) {
+    return kInterpolations;
+}
+std::span<const EnumEntry> EnumEntries(ForceMode*) {
+    return kForceModes;
+}
+std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*) {
+    return kConstraints;
+}
 
 }  // namespace engine

@@ -33,11 +33,17 @@ enum class RigidbodyConstraints : std::uint32_t {
 };
 std::span<const EnumEntry> EnumEntries(RigidbodyConstraints*);
 
+// Kept for scene data; the engine always shows the pose of the last step.
+enum class RigidbodyInterpolation { None, Interpolate, Extrapolate };
+std::span<const EnumEntry> EnumEntries(RigidbodyInterpolation*);
+
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) |
+                                             static_cast<std::uint32_t>(b));
 }
 constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstraints b) {
-    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) & static_cast<std::uint32_t>(b));
+    return static_cast<RigidbodyConstraints>(static_cast<std::uint32_t>(a) &
+                                             static_cast<std::uint32_t>(b));
 }
 constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints flags) {
     return (static_cast<std::uint32_t>(set) & static_cast<std::uint32_t>(flags)) != 0;

@@ -10,9 +10,9 @@
 // v ← v + Σa·dt followed by x ← x + v·dt.
 #include "engine/physics/physics_world.hpp"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +26,7 @@
 #include "engine/physics/joints.hpp"
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/primitive_ray.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -34,12 +35,22 @@ namespace engine {
 
 namespace {
 
-btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
-Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
-Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+btVector3 ToBt(Vector3 v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(Quaternion q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
 
-btTransform PoseOf(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+btTransform PoseOf(const Transform& t) {
+    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
 
 bool SameTransform(const btTransform& a, const btTransform& b) {
     const btMatrix3x3& ba = a.getBasis();
@@ -56,8 +67,11 @@ constexpr btScalar kHullMargin = 0.01f;
 // Height field whose hole cells generate no triangles for contacts.
 class HoledHeightfield final : public btHeightfieldTerrainShape {
 public:
-    HoledHeightfield(int samples, const float* heights, btScalar minH, btScalar maxH, const std::uint8_t* holes)
-        : btHeightfieldTerrainShape(samples, samples, heights, minH, maxH, 1, false), samples_(samples), holes_(holes) {}
+    HoledHeightfield(int samples, const float* heights, btScalar minH, btScalar maxH,
+                     const std::uint8_t* holes)
+        : btHeightfieldTerrainShape(samples, samples, heights, minH, maxH, 1, false),
+          samples_(samples),
+          holes_(holes) {}
 
     void processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                              const btVector3& aabbMax) const override {
@@ -81,7 +95,8 @@ private:
             int iz = static_cast<int>(std::floor(c.z() / s.z() + half));
             int cells = shape.samples_ - 1;
             if (ix >= 0 && iz >= 0 && ix < cells && iz < cells &&
-                shape.holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) + static_cast<std::size_t>(ix)])
+                shape.holes_[static_cast<std::size_t>(iz) * static_cast<std::size_t>(cells) +
+                             static_cast<std::size_t>(ix)])
                 return;
             inner.processTriangle(tri, partId, triangleIndex);
         }
@@ -126,12 +141,14 @@ struct BodyRecord {
     int depth = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderRecord*> colliders;  // compound children in index order (null: no shape)
+    std::vector<ColliderRecord*> colliders;  // every collider it owns, shaped or not
+    std::vector<ColliderRecord*> children;   // the compound's children in index order
     bool inWorld = false;
     bool dirty = true;
     // Settings the Bullet body was built with.
     float builtMass = 0;
     bool builtKinematic = false;
+    bool builtAutomaticCenter = true;
     Vector3 builtCenterOfMass;
     btVector3 preStepVelocity{0, 0, 0};
     bool kinematicMoved = false;
@@ -243,7 +260,10 @@ struct PhysicsWorld::Impl {
         switch (col.kind()) {
             case ColliderKind::Box: {
                 auto& box = static_cast<BoxCollider&>(col);
-                Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)), s) * 0.5f;
+                Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y),
+                                          std::fabs(box.size.z)),
+                                  s) *
+                            0.5f;
                 c.shape = std::make_unique<btBoxShape>(ToBt(h));
                 c.offset.setOrigin(ToBt(Scale(box.center, s)));
                 break;
@@ -267,8 +287,12 @@ struct PhysicsWorld::Impl {
                 c.offset.setOrigin(ToBt(Scale(cap.center, s)));
                 break;
             }
-            case ColliderKind::Mesh: BuildMesh(c, static_cast<MeshCollider&>(col), s); break;
-            case ColliderKind::HeightField: BuildHeightField(c, static_cast<HeightFieldCollider&>(col), s); break;
+            case ColliderKind::Mesh:
+                BuildMesh(c, static_cast<MeshCollider&>(col), s);
+                break;
+            case ColliderKind::HeightField:
+                BuildHeightField(c, static_cast<HeightFieldCollider&>(col), s);
+                break;
         }
         if (c.shape) c.shape->setUserPointer(&c);
     }
@@ -279,8 +303,9 @@ struct PhysicsWorld::Impl {
         bool convex = mc.convex;
         Rigidbody* rb = mc.attachedRigidbody();
         if (!convex && rb && !rb->isKinematic && !mc.isTrigger) {
-            owner.log().Warning("MeshCollider on " + mc.sceneObject().path() +
-                                ": a concave mesh cannot move with a non-kinematic body; using its convex hull");
+            owner.log().Warning(
+                "MeshCollider on " + mc.sceneObject().path() +
+                ": a concave mesh cannot move with a non-kinematic body; using its convex hull");
             convex = true;
         }
         c.vertices.resize(m.vertices.size() * 3);
@@ -291,7 +316,8 @@ struct PhysicsWorld::Impl {
             c.vertices[i * 3 + 2] = v.z;
         }
         if (convex) {
-            auto hull = std::make_unique<btConvexHullShape>(c.vertices.data(), static_cast<int>(m.vertices.size()),
+            auto hull = std::make_unique<btConvexHullShape>(c.vertices.data(),
+                                                            static_cast<int>(m.vertices.size()),
                                                             static_cast<int>(3 * sizeof(btScalar)));
             hull->setMargin(kHullMargin);
             c.shape = std::move(hull);
@@ -299,13 +325,15 @@ struct PhysicsWorld::Impl {
         }
         if (m.indices.size() < 3 || m.indices.size() % 3 != 0) {
             owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": the index count " +
-                              std::to_string(m.indices.size()) + " is not a positive multiple of 3");
+                              std::to_string(m.indices.size()) +
+                              " is not a positive multiple of 3");
             return;
         }
         for (int i : m.indices)
             if (i < 0 || static_cast<std::size_t>(i) >= m.vertices.size()) {
-                owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": index " + std::to_string(i) +
-                                  " is outside the " + std::to_string(m.vertices.size()) + " vertices");
+                owner.log().Error("MeshCollider on " + mc.sceneObject().path() + ": index " +
+                                  std::to_string(i) + " is outside the " +
+                                  std::to_string(m.vertices.size()) + " vertices");
                 return;
             }
         c.indices = m.indices;
@@ -325,9 +353,10 @@ struct PhysicsWorld::Impl {
 
     void BuildHeightField(ColliderRecord& c, HeightFieldCollider& hf, Vector3 s) {
         if (!hf.valid()) {
-            owner.log().Error("HeightFieldCollider on " + hf.sceneObject().path() + ": resolution " +
-                              std::to_string(hf.resolution) + " does not match " + std::to_string(hf.heights().size()) +
-                              " samples and " + std::to_string(hf.holes().size()) + " hole cells");
+            owner.log().Error("HeightFieldCollider on " + hf.sceneObject().path() +
+                              ": resolution " + std::to_string(hf.resolution) + " does not match " +
+                              std::to_string(hf.heights().size()) + " samples and " +
+                              std::to_string(hf.holes().size()) + " hole cells");
             return;
         }
         c.heights.resize(hf.heights().size());
@@ -338,7 +367,8 @@ struct PhysicsWorld::Impl {
             lo = i == 0 ? h : std::min(lo, h);
             hi = i == 0 ? h : std::max(hi, h);
         }
-        bool anyHole = std::any_of(hf.holes().begin(), hf.holes().end(), [](std::uint8_t h) { return h != 0; });
+        bool anyHole = std::any_of(hf.holes().begin(), hf.holes().end(),
+                                   [](std::uint8_t h) { return h != 0; });
         c.holes = anyHole ? hf.holes() : std::vector<std::uint8_t>();
         auto shape = std::make_unique<HoledHeightfield>(hf.resolution, c.heights.data(), lo, hi,
                                                         anyHole ? c.holes.data() : nullptr);
@@ -346,23 +376,50 @@ struct PhysicsWorld::Impl {
         shape->setLocalScaling(btVector3(hf.size.x / cells * s.x, s.y, hf.size.y / cells * s.z));
         shape->buildAccelerator();
         // Bullet centres the grid on its bounding box; our origin is the grid's corner at height 0.
-        c.offset.setOrigin(btVector3(hf.size.x * 0.5f * s.x, (lo + hi) * 0.5f * s.y, hf.size.y * 0.5f * s.z));
+        c.offset.setOrigin(
+            btVector3(hf.size.x * 0.5f * s.x, (lo + hi) * 0.5f * s.y, hf.size.y * 0.5f * s.z));
         c.shape = std::move(shape);
     }
 
     // --- bodies ------------------------------------------------------------------------------
 
-    static btTransform CenterOfMassFrame(const Rigidbody& rb, Vector3 position, Quaternion rotation) {
-        return btTransform(ToBt(rotation), ToBt(position + rotation * rb.centerOfMass));
+    static btTransform CenterOfMassFrame(const Rigidbody& rb, Vector3 position,
+                                         Quaternion rotation) {
+        return btTransform(ToBt(rotation), ToBt(position + rotation * rb.localCenterOfMass()));
+    }
+
+    // The shape frame of a collider in its body's object frame.
+    static btTransform ShapeInBody(const BodyRecord& b, const ColliderRecord& c) {
+        const Rigidbody& rb = *b.rb;
+        if (&c.collider->sceneObject() == &rb.sceneObject()) return c.offset;
+        return PoseOf(rb.transform()).inverse() * PoseOf(c.collider->transform()) * c.offset;
     }
 
     // The shape frame of a collider relative to its body's centre-of-mass frame.
     static btTransform ChildTransform(const BodyRecord& b, const ColliderRecord& c) {
-        const Rigidbody& rb = *b.rb;
-        btTransform comLocal(btQuaternion::getIdentity(), ToBt(rb.centerOfMass));
-        if (&c.collider->sceneObject() == &rb.sceneObject()) return comLocal.inverse() * c.offset;
-        btTransform rel = PoseOf(rb.transform()).inverse() * PoseOf(c.collider->transform());
-        return comLocal.inverse() * rel * c.offset;
+        btTransform comLocal(btQuaternion::getIdentity(), ToBt(b.rb->localCenterOfMass()));
+        return comLocal.inverse() * ShapeInBody(b, c);
+    }
+
+    // Volume-weighted centre of the shapes, in the body's object frame.
+    static Vector3 ShapeCentroid(const BodyRecord& b) {
+        btVector3 sum(0, 0, 0);
+        btScalar total = 0;
+        for (const ColliderRecord* c : b.colliders) {
+            if (!c->shape) continue;
+            btTransform t = ShapeInBody(b, *c);
+            btVector3 lo, hi;
+            c->shape->getAabb(t, lo, hi);
+            btScalar v = VolumeOf(*c->shape, t);
+            // Primitives are centred on their frame; other shapes on their bounding box.
+            btVector3 centre =
+                c->shape->isConvex() && c->shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE
+                    ? t.getOrigin()
+                    : (lo + hi) * btScalar(0.5);
+            sum += centre * v;
+            total += v;
+        }
+        return total > 0 ? FromBt(sum / total) : Vector3::Zero();
     }
 
     static float VolumeOf(const btCollisionShape& shape, const btTransform& t) {
@@ -393,7 +450,8 @@ struct PhysicsWorld::Impl {
     static btVector3 InertiaOf(const btCompoundShape& compound, btScalar mass) {
         int n = compound.getNumChildShapes();
         btScalar total = 0;
-        for (int i = 0; i < n; ++i) total += VolumeOf(*compound.getChildShape(i), compound.getChildTransform(i));
+        for (int i = 0; i < n; ++i)
+            total += VolumeOf(*compound.getChildShape(i), compound.getChildTransform(i));
         btMatrix3x3 sum(0, 0, 0, 0, 0, 0, 0, 0, 0);
         for (int i = 0; i < n; ++i) {
             const btCollisionShape& shape = *compound.getChildShape(i);
@@ -407,7 +465,8 @@ struct PhysicsWorld::Impl {
                 shape.getAabb(btTransform::getIdentity(), lo, hi);
                 btVector3 d = hi - lo;
                 local = btVector3(d.y() * d.y() + d.z() * d.z(), d.x() * d.x() + d.z() * d.z(),
-                                  d.x() * d.x() + d.y() * d.y()) * (m / 12);
+                                  d.x() * d.x() + d.y() * d.y()) *
+                        (m / 12);
             }
             const btMatrix3x3& r = t.getBasis();
             btMatrix3x3 rotated = r.scaled(local) * r.transpose();
@@ -431,10 +490,12 @@ struct PhysicsWorld::Impl {
         TakeOutOfWorld(b);
         rb.SyncFromTransform();
 
-        auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
+        if (rb.automaticCenterOfMass) rb.automaticCenter_ = ShapeCentroid(b);
+        auto compound =
+            std::make_unique<btCompoundShape>(true, static_cast<int>(b.colliders.size()));
         btScalar minExtent = BT_LARGE_FLOAT;
-        std::vector<ColliderRecord*> children;
-        children.reserve(b.colliders.size());
+        std::vector<ColliderRecord*>& children = b.children;
+        children.clear();
         for (ColliderRecord* c : b.colliders) {
             c->childIndex = -1;
             if (!c->shape) continue;
@@ -448,7 +509,6 @@ struct PhysicsWorld::Impl {
             btVector3 d = hi - lo;
             minExtent = std::min({minExtent, d.x(), d.y(), d.z()});
         }
-        b.colliders = std::move(children);
 
         bool kinematic = rb.isKinematic;
         btScalar mass = kinematic ? 0 : std::max(rb.mass, 1e-6f);
@@ -457,7 +517,8 @@ struct PhysicsWorld::Impl {
         btTransform frame = CenterOfMassFrame(rb, rb.position_, rb.rotation_);
 
         if (!b.body) {
-            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(), kinematic ? btVector3(0, 0, 0) : inertia);
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, compound.get(),
+                                                          kinematic ? btVector3(0, 0, 0) : inertia);
             info.m_startWorldTransform = frame;
             b.body = std::make_unique<btRigidBody>(info);
         } else {
@@ -475,10 +536,11 @@ struct PhysicsWorld::Impl {
         body.setUserIndex(kBodyObject);
         body.setWorldTransform(frame);
         body.setInterpolationWorldTransform(frame);
+        body.updateInertiaTensor();
         body.setLinearVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb.velocity_));
         body.setAngularVelocity(kinematic ? btVector3(0, 0, 0) : ToBt(rb.angularVelocity_));
-        if (!b.colliders.empty()) {
-            const Collider& first = *b.colliders.front()->collider;
+        if (!b.children.empty()) {
+            const Collider& first = *b.children.front()->collider;
             body.setFriction(std::sqrt(std::max(first.friction, 0.0f)));
             body.setRestitution(std::sqrt(std::max(first.bounciness, 0.0f)));
         }
@@ -494,6 +556,7 @@ struct PhysicsWorld::Impl {
         b.dirty = false;
         b.builtMass = rb.mass;
         b.builtKinematic = rb.isKinematic;
+        b.builtAutomaticCenter = rb.automaticCenterOfMass;
         b.builtCenterOfMass = rb.centerOfMass;
     }
 
@@ -517,8 +580,9 @@ struct PhysicsWorld::Impl {
         c.staticObject->setWorldTransform(PoseOf(c.collider->transform()) * c.offset);
         c.stamp = c.collider->transform().changeCount();
         if (!c.staticInWorld) {
-            dynamics.addCollisionObject(c.staticObject.get(), btBroadphaseProxy::StaticFilter,
-                                        btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            dynamics.addCollisionObject(
+                c.staticObject.get(), btBroadphaseProxy::StaticFilter,
+                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
             c.staticInWorld = true;
         }
     }
@@ -552,8 +616,9 @@ struct PhysicsWorld::Impl {
             for (const Transform* t = b->rb->transform().parent(); t; t = t->parent()) ++b->depth;
             writeOrder.push_back(b.get());
         }
-        std::stable_sort(writeOrder.begin(), writeOrder.end(),
-                         [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+        std::stable_sort(
+            writeOrder.begin(), writeOrder.end(),
+            [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
         orderDirty = false;
     }
 
@@ -585,8 +650,10 @@ struct PhysicsWorld::Impl {
         }
         for (auto& b : bodies) {
             const Rigidbody& rb = *b->rb;
-            if (b->inWorld && (rb.mass != b->builtMass || rb.isKinematic != b->builtKinematic ||
-                               !(rb.centerOfMass == b->builtCenterOfMass)))
+            if (b->inWorld &&
+                (rb.mass != b->builtMass || rb.isKinematic != b->builtKinematic ||
+                 rb.automaticCenterOfMass != b->builtAutomaticCenter ||
+                 (!rb.automaticCenterOfMass && !(rb.centerOfMass == b->builtCenterOfMass))))
                 b->dirty = true;
             if (b->dirty) RebuildBody(*b);
         }
@@ -599,7 +666,7 @@ struct PhysicsWorld::Impl {
     void FlushMovedBodies() {
         for (Rigidbody* rb : movedBodies) {
             BodyRecord* b = rb->record_;
-            if (!b || !b->inWorld || !rb->poseChanged_ || rb->isKinematic) continue;
+            if (!b || !b->inWorld || !rb->poseChanged_) continue;
             btTransform frame = CenterOfMassFrame(*rb, rb->position_, rb->rotation_);
             b->body->setWorldTransform(frame);
             b->body->setInterpolationWorldTransform(frame);
@@ -618,13 +685,15 @@ struct PhysicsWorld::Impl {
     static Vector3 ApplyInverseInertia(const Rigidbody& rb, Quaternion rotation, Vector3 v) {
         Vector3 local = rotation.Inverse() * v;
         Vector3 in = rb.inertia_;
-        local = Vector3(in.x > 0 ? local.x / in.x : 0, in.y > 0 ? local.y / in.y : 0, in.z > 0 ? local.z / in.z : 0);
+        local = Vector3(in.x > 0 ? local.x / in.x : 0, in.y > 0 ? local.y / in.y : 0,
+                        in.z > 0 ? local.z / in.z : 0);
         return rotation * local;
     }
 
     static void ClearPending(Rigidbody& rb) {
         rb.linearAcceleration_ = rb.linearDelta_ = Vector3::Zero();
-        rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularDelta_ = Vector3::Zero();
+        rb.torque_ = rb.angularAcceleration_ = rb.angularImpulse_ = rb.angularDelta_ =
+            Vector3::Zero();
     }
 
     void PushBody(BodyRecord& b, float dt) {
@@ -633,11 +702,14 @@ struct PhysicsWorld::Impl {
         rb.SyncFromTransform();
         b.kinematicMoved = false;
         if (rb.isKinematic) {
-            btTransform current = rb.poseChanged_ ? CenterOfMassFrame(rb, rb.position_, rb.rotation_) : body.getWorldTransform();
+            btTransform current = rb.poseChanged_
+                                      ? CenterOfMassFrame(rb, rb.position_, rb.rotation_)
+                                      : body.getWorldTransform();
             body.setInterpolationWorldTransform(current);
             body.setWorldTransform(current);
             if (rb.hasKinematicTarget_) {
-                body.setWorldTransform(CenterOfMassFrame(rb, rb.kinematicTargetPosition_, rb.kinematicTargetRotation_));
+                body.setWorldTransform(CenterOfMassFrame(rb, rb.kinematicTargetPosition_,
+                                                         rb.kinematicTargetRotation_));
                 b.kinematicMoved = true;
             }
             rb.poseChanged_ = false;
@@ -654,13 +726,16 @@ struct PhysicsWorld::Impl {
         if (rb.useGravity) accel += settings.gravity;
         Vector3 v = rb.velocity_ + accel * dt + rb.linearDelta_;
         v *= 1.0f / (1.0f + std::max(rb.drag, 0.0f) * dt);
-        Vector3 angularAccel = rb.angularAcceleration_ + ApplyInverseInertia(rb, rb.rotation_, rb.torque_);
+        Vector3 angularAccel =
+            rb.angularAcceleration_ + ApplyInverseInertia(rb, rb.rotation_, rb.torque_);
         Vector3 w = rb.angularVelocity_ + angularAccel * dt + rb.angularDelta_ +
                     ApplyInverseInertia(rb, rb.rotation_, rb.angularImpulse_);
         w *= 1.0f / (1.0f + std::max(rb.angularDrag, 0.0f) * dt);
         using C = RigidbodyConstraints;
-        Vector3 linearFactor = AxisMask(rb.constraints, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
-        Vector3 angularFactor = AxisMask(rb.constraints, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
+        Vector3 linearFactor =
+            AxisMask(rb.constraints, C::FreezePositionX, C::FreezePositionY, C::FreezePositionZ);
+        Vector3 angularFactor =
+            AxisMask(rb.constraints, C::FreezeRotationX, C::FreezeRotationY, C::FreezeRotationZ);
         v = Scale(v, linearFactor);
         w = Scale(w, angularFactor);
         body.setLinearFactor(ToBt(linearFactor));
@@ -673,7 +748,7 @@ struct PhysicsWorld::Impl {
 
     void UpdateChildren(BodyRecord& b) {
         bool changed = false;
-        for (ColliderRecord* c : b.colliders) {
+        for (ColliderRecord* c : b.children) {
             if (&c->collider->sceneObject() == &b.rb->sceneObject()) continue;
             btTransform t = ChildTransform(b, *c);
             if (SameTransform(t, c->childTransform)) continue;
@@ -692,6 +767,10 @@ struct PhysicsWorld::Impl {
             PushBody(*b, dt);
             UpdateChildren(*b);
         }
+        SyncStaticPoses();
+    }
+
+    void SyncStaticPoses() {
         for (auto& c : colliders) {
             if (!c->staticInWorld) continue;
             const Transform& t = c->collider->transform();
@@ -700,6 +779,26 @@ struct PhysicsWorld::Impl {
             dynamics.updateSingleAabb(c->staticObject.get());
             c->stamp = t.changeCount();
         }
+    }
+
+    // Transform writes made since the last step, applied now rather than at the next step.
+    void SyncTransforms() {
+        SyncStructure();
+        for (auto& b : bodies) {
+            Rigidbody& rb = *b->rb;
+            if (!b->inWorld || !rb.transformMovedByScript()) continue;
+            rb.SyncFromTransform();
+            PoseChangedNow(rb);
+        }
+        FlushMovedBodies();
+        for (auto& b : bodies)
+            if (b->inWorld) UpdateChildren(*b);
+        SyncStaticPoses();
+    }
+
+    void PoseChangedNow(Rigidbody& rb) {
+        if (std::find(movedBodies.begin(), movedBodies.end(), &rb) == movedBodies.end())
+            movedBodies.push_back(&rb);
     }
 
     void ReadBack() {
@@ -716,7 +815,7 @@ struct PhysicsWorld::Impl {
                 const btTransform& t = body.getWorldTransform();
                 Quaternion q = FromBt(t.getRotation()).Normalized();
                 rb.rotation_ = q;
-                rb.position_ = FromBt(t.getOrigin()) - q * rb.centerOfMass;
+                rb.position_ = FromBt(t.getOrigin()) - q * rb.localCenterOfMass();
                 rb.velocity_ = FromBt(body.getLinearVelocity());
                 rb.angularVelocity_ = FromBt(body.getAngularVelocity());
             }
@@ -738,7 +837,8 @@ struct PhysicsWorld::Impl {
             Joint& joint = *j.joint;
             BodyRecord* own = Simulated(joint.GetComponent<Rigidbody>());
             BodyRecord* connected = Simulated(joint.connectedBody);
-            bool ready = !j.orphaned && own && (joint.connectedBody == nullptr || connected) && own != connected;
+            bool ready = !j.orphaned && own && (joint.connectedBody == nullptr || connected) &&
+                         own != connected;
             if (j.constraint && (!ready || own != j.own || connected != j.connected ||
                                  joint.connectedBody != j.builtConnected))
                 RemoveConstraint(j);
@@ -746,27 +846,57 @@ struct PhysicsWorld::Impl {
         }
     }
 
-    void BuildJoint(JointRecord& j, BodyRecord& own, BodyRecord* connected) {
-        Joint& joint = *j.joint;
-        const Transform& t = own.rb->transform();
-        Quaternion rot = own.rb->rotation_;
-        Vector3 anchor = own.rb->position_ + rot * Scale(joint.anchor, t.lossyScale());
-        btRigidBody& ownBody = *own.body;
-        btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
-        btTransform otherFrame = connected ? other.getWorldTransform() : btTransform::getIdentity();
+    static btTransform ObjectPose(const Rigidbody& rb) {
+        return btTransform(ToBt(rb.rotation_), ToBt(rb.position_));
+    }
+    static btTransform CenterOfMassLocal(const Rigidbody& rb) {
+        return btTransform(btQuaternion::getIdentity(), ToBt(rb.localCenterOfMass()));
+    }
 
+    // The joint frame in the own object's frame: x the twist axis, y the swing axis, z the second
+    // swing axis (the object's axes for a fixed joint).
+    static btTransform JointFrameLocal(const Joint& joint, const Rigidbody& rb) {
         btMatrix3x3 basis = btMatrix3x3::getIdentity();
-        if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
-            // Joint frame: x the twist axis, y the swing axis, z the second swing axis.
-            Vector3 x = (rot * cj->axis).Normalized();
-            if (x.SqrLength() == 0) x = rot * Vector3::Right();
-            Vector3 y = rot * cj->swingAxis;
-            y = (y - x * Dot(y, x)).Normalized();
+        if (auto* cj = dynamic_cast<const CharacterJoint*>(&joint)) {
+            Vector3 x = cj->axis.Normalized();
+            if (x.SqrLength() == 0) x = Vector3::Right();
+            Vector3 y = cj->swingAxis - x * Dot(cj->swingAxis, x);
+            y = y.Normalized();
             if (y.SqrLength() == 0) y = Cross(Vector3::Forward(), x).Normalized();
             if (y.SqrLength() == 0) y = Cross(Vector3::Up(), x).Normalized();
             Vector3 z = Cross(x, y);
             basis = btMatrix3x3(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
-            btTransform world(basis, ToBt(anchor));
+        }
+        return btTransform(basis, ToBt(Scale(joint.anchor, rb.transform().lossyScale())));
+    }
+
+    // Stores the own object's pose relative to the connected one (or the world) as the rest pose.
+    static void CaptureRest(Joint& joint, const btTransform& relative) {
+        joint.restPosition_ = FromBt(relative.getOrigin());
+        joint.restRotation_ = FromBt(relative.getRotation());
+        joint.restConnected_ = joint.connectedBody;
+        joint.restCaptured_ = true;
+    }
+
+    void BuildJoint(JointRecord& j, BodyRecord& own, BodyRecord* connected) {
+        Joint& joint = *j.joint;
+        const Rigidbody& ownRb = *own.rb;
+        btTransform local = JointFrameLocal(joint, ownRb);
+        if (!joint.restCaptured_ || joint.restConnected_ != joint.connectedBody) {
+            btTransform otherPose =
+                connected ? ObjectPose(*connected->rb) : btTransform::getIdentity();
+            CaptureRest(joint, otherPose.inverse() * ObjectPose(ownRb));
+        }
+        // The joint frame seen from the connected body, in its rest pose.
+        btTransform rest =
+            btTransform(ToBt(joint.restRotation_), ToBt(joint.restPosition_)) * local;
+        btRigidBody& ownBody = *own.body;
+        btRigidBody& other = connected ? *connected->body : btTypedConstraint::getFixedBody();
+        btTransform frameOwn = CenterOfMassLocal(ownRb).inverse() * local;
+        btTransform frameOther =
+            connected ? CenterOfMassLocal(*connected->rb).inverse() * rest : rest;
+
+        if (auto* cj = dynamic_cast<CharacterJoint*>(&joint)) {
             constexpr float kRad = 0.0174532925f;
             float low = std::min(cj->lowTwistLimit, cj->highTwistLimit) * kRad;
             float high = std::max(cj->lowTwistLimit, cj->highTwistLimit) * kRad;
@@ -774,9 +904,8 @@ struct PhysicsWorld::Impl {
             float s2 = std::clamp(cj->swing2Limit, 0.0f, 179.0f) * kRad;
             // Angles are the x-y-z Euler angles of the relative rotation; the middle one (the first
             // swing) must stay within ±90°.
-            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, otherFrame.inverse() * world,
-                                                                        ownBody.getWorldTransform().inverse() * world,
-                                                                        RO_XYZ);
+            auto dof = std::make_unique<btGeneric6DofSpring2Constraint>(other, ownBody, frameOther,
+                                                                        frameOwn, RO_XYZ);
             dof->setLinearLowerLimit(btVector3(0, 0, 0));
             dof->setLinearUpperLimit(btVector3(0, 0, 0));
             // Bullet measures the twist the other way round from our rotations.
@@ -784,9 +913,8 @@ struct PhysicsWorld::Impl {
             dof->setAngularUpperLimit(btVector3(-low, s1, s2));
             j.constraint = std::move(dof);
         } else {
-            btTransform world(ToBt(rot), ToBt(anchor));
-            j.constraint = std::make_unique<btFixedConstraint>(other, ownBody, otherFrame.inverse() * world,
-                                                               ownBody.getWorldTransform().inverse() * world);
+            j.constraint =
+                std::make_unique<btFixedConstraint>(other, ownBody, frameOther, frameOwn);
         }
         dynamics.addConstraint(j.constraint.get(), !joint.enableCollision);
         j.own = &own;
@@ -816,10 +944,10 @@ struct PhysicsWorld::Impl {
 
     static Collider* ColliderAt(const Side& s, int childIndex) {
         if (s.staticCollider) return s.staticCollider->collider;
-        if (!s.body || s.body->colliders.empty()) return nullptr;
-        if (childIndex >= 0 && childIndex < static_cast<int>(s.body->colliders.size()))
-            return s.body->colliders[static_cast<std::size_t>(childIndex)]->collider;
-        return s.body->colliders.front()->collider;
+        if (!s.body || s.body->children.empty()) return nullptr;
+        if (childIndex >= 0 && childIndex < static_cast<int>(s.body->children.size()))
+            return s.body->children[static_cast<std::size_t>(childIndex)]->collider;
+        return s.body->children.front()->collider;
     }
 
     static Vector3 PreStepVelocity(const Side& s) {
@@ -829,21 +957,26 @@ struct PhysicsWorld::Impl {
     }
 
     // Adds the report for `self` about a new pair; `selfIsBody0` tells its side in the manifolds.
-    void AddReport(const Side& self, const Side& other, std::size_t groupBegin, std::size_t groupEnd) {
-        SceneObject* recipient = self.body ? &self.body->rb->sceneObject()
-                                           : (self.staticCollider ? &self.staticCollider->collider->sceneObject() : nullptr);
+    void AddReport(const Side& self, const Side& other, std::size_t groupBegin,
+                   std::size_t groupEnd) {
+        SceneObject* recipient =
+            self.body
+                ? &self.body->rb->sceneObject()
+                : (self.staticCollider ? &self.staticCollider->collider->sceneObject() : nullptr);
         if (!recipient) return;
         Report r;
         r.first = contacts.size();
         Vector3 impulse;
         for (std::size_t g = groupBegin; g < groupEnd; ++g) {
-            const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
+            const btPersistentManifold& m =
+                *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
             bool selfIs0 = SideOf(m.getBody0()).serial == self.serial;
             float sign = selfIs0 ? 1.0f : -1.0f;
             for (int p = 0; p < m.getNumContacts(); ++p) {
                 const btManifoldPoint& pt = m.getContactPoint(p);
                 ContactPoint cp;
-                cp.point = FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
+                cp.point =
+                    FromBt((pt.getPositionWorldOnA() + pt.getPositionWorldOnB()) * btScalar(0.5));
                 cp.normal = FromBt(pt.m_normalWorldOnB) * sign;
                 cp.separation = pt.getDistance();
                 cp.thisCollider = ColliderAt(self, selfIs0 ? pt.m_index0 : pt.m_index1);
@@ -881,24 +1014,29 @@ struct PhysicsWorld::Impl {
             if (a == 0 || b == 0) continue;
             manifolds.push_back({std::min(a, b), std::max(a, b), i});
         }
-        std::sort(manifolds.begin(), manifolds.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
-            return x.a != y.a ? x.a < y.a : (x.b != y.b ? x.b < y.b : x.manifold < y.manifold);
-        });
+        std::sort(
+            manifolds.begin(), manifolds.end(), [](const ManifoldRef& x, const ManifoldRef& y) {
+                return x.a != y.a ? x.a < y.a : (x.b != y.b ? x.b < y.b : x.manifold < y.manifold);
+            });
         nextTouching.clear();
         std::size_t g = 0;
         while (g < manifolds.size()) {
             std::size_t end = g;
             bool impact = false;
-            while (end < manifolds.size() && manifolds[end].a == manifolds[g].a && manifolds[end].b == manifolds[g].b) {
-                const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[end].manifold);
-                for (int p = 0; p < m.getNumContacts(); ++p) impact |= m.getContactPoint(p).getAppliedImpulse() > 0;
+            while (end < manifolds.size() && manifolds[end].a == manifolds[g].a &&
+                   manifolds[end].b == manifolds[g].b) {
+                const btPersistentManifold& m =
+                    *dispatcher.getManifoldByIndexInternal(manifolds[end].manifold);
+                for (int p = 0; p < m.getNumContacts(); ++p)
+                    impact |= m.getContactPoint(p).getAppliedImpulse() > 0;
                 ++end;
             }
             PairKey key{manifolds[g].a, manifolds[g].b};
             bool known = std::binary_search(touching.begin(), touching.end(), key);
             if (known || impact) nextTouching.push_back(key);
             if (!known && impact) {
-                const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
+                const btPersistentManifold& m =
+                    *dispatcher.getManifoldByIndexInternal(manifolds[g].manifold);
                 Side s0 = SideOf(m.getBody0()), s1 = SideOf(m.getBody1());
                 const Side& lo = s0.serial == key.a ? s0 : s1;
                 const Side& hi = s0.serial == key.a ? s1 : s0;
@@ -915,7 +1053,8 @@ struct PhysicsWorld::Impl {
             Report& r = reports[i];
             SceneObject* o = r.recipient.Get();
             if (!o || !o->activeInHierarchy() || !r.other.Get()) continue;
-            r.collision.contacts = std::span<const ContactPoint>(contacts.data() + r.first, r.count);
+            r.collision.contacts =
+                std::span<const ContactPoint>(contacts.data() + r.first, r.count);
             owner.DeliverCollision(*o, r.collision);
         }
         reports.clear();
@@ -931,22 +1070,42 @@ struct PhysicsWorld::Impl {
         btVector3 normal{0, 1, 0};
         float distance = 0;
 
-        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        // Skips whole objects whose colliders are all on layers outside the mask.
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o->getUserIndex() == kStaticObject)
+                return mask.Contains(
+                    static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
+            if (o->getUserIndex() != kBodyObject) return false;
+            for (const ColliderRecord* c :
+                 static_cast<const BodyRecord*>(o->getUserPointer())->colliders)
+                if (mask.Contains(c->collider->layer())) return true;
+            return false;
+        }
+
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
+                                 bool normalInWorldSpace) override {
             Collider* c = Resolve(r);
             if (!c || c->isTrigger || !mask.Contains(c->layer())) return m_closestHitFraction;
-            if (ContainsOrigin(*c)) return m_closestHitFraction;
+            if (PrimitiveContains(*c, origin)) return m_closestHitFraction;
             float d = r.m_hitFraction * castLength;
             btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+                                             : r.m_collisionObject->getWorldTransform().getBasis() *
+                                                   r.m_hitNormalLocal;
             // Bullet's convex ray test is iterative; primitives get the exact answer.
             Vector3 exactNormal;
-            switch (ExactHit(*c, d, exactNormal)) {
-                case Exact::Miss: return m_closestHitFraction;
-                case Exact::Hit: n = ToBt(exactNormal); break;
-                case Exact::NotPrimitive: break;
+            switch (RayPrimitive(*c, origin, direction, d, exactNormal)) {
+                case PrimitiveRayResult::Miss:
+                    return m_closestHitFraction;
+                case PrimitiveRayResult::Hit:
+                    n = ToBt(exactNormal);
+                    break;
+                case PrimitiveRayResult::NotPrimitive:
+                    break;
             }
             btScalar fraction = d / castLength;
-            if (d > maxDistance || fraction >= m_closestHitFraction || r.m_hitFraction <= 0) return m_closestHitFraction;
+            if (d > maxDistance || fraction >= m_closestHitFraction || r.m_hitFraction <= 0)
+                return m_closestHitFraction;
             if (c->kind() == ColliderKind::HeightField &&
                 static_cast<const HeightFieldCollider*>(c)->IsHoleAt(origin + direction * d))
                 return m_closestHitFraction;
@@ -958,148 +1117,24 @@ struct PhysicsWorld::Impl {
             return fraction;
         }
 
-        enum class Exact { Hit, Miss, NotPrimitive };
-
-        // Entry distance and normal of the ray on a box, sphere or capsule (origin outside).
-        Exact ExactHit(const Collider& c, float& hitDistance, Vector3& n) const {
-            const Transform& t = c.transform();
-            Vector3 s = ShapeScale(t);
-            switch (c.kind()) {
-                case ColliderKind::Box: {
-                    auto& box = static_cast<const BoxCollider&>(c);
-                    Quaternion inv = t.rotation().Inverse();
-                    Vector3 o = inv * (origin - t.TransformPoint(box.center));
-                    Vector3 d = inv * direction;
-                    Vector3 h = Scale(Vector3(std::fabs(box.size.x), std::fabs(box.size.y), std::fabs(box.size.z)), s) * 0.5f;
-                    float enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
-                    int axis = -1;
-                    float sign = 0;
-                    for (int i = 0; i < 3; ++i) {
-                        float oi = o[i], di = d[i], hi = h[i];
-                        if (std::fabs(di) < 1e-12f) {
-                            if (oi < -hi || oi > hi) return Exact::Miss;
-                            continue;
-                        }
-                        float t0 = (-hi - oi) / di, t1 = (hi - oi) / di;
-                        float side = -1;
-                        if (t0 > t1) {
-                            std::swap(t0, t1);
-                            side = 1;
-                        }
-                        if (t0 > enter) {
-                            enter = t0;
-                            axis = i;
-                            sign = side;
-                        }
-                        exit = std::min(exit, t1);
-                    }
-                    if (axis < 0 || enter > exit || enter < 0) return Exact::Miss;
-                    Vector3 local(axis == 0 ? sign : 0, axis == 1 ? sign : 0, axis == 2 ? sign : 0);
-                    n = t.rotation() * local;
-                    hitDistance = enter;
-                    return Exact::Hit;
-                }
-                case ColliderKind::Sphere: {
-                    auto& sphere = static_cast<const SphereCollider&>(c);
-                    Vector3 oc = origin - t.TransformPoint(sphere.center);
-                    float r = sphere.worldRadius();
-                    float b = Dot(oc, direction), k = Dot(oc, oc) - r * r;
-                    float disc = b * b - k;
-                    if (disc < 0) return Exact::Miss;
-                    float hit = -b - std::sqrt(disc);
-                    if (hit < 0) return Exact::Miss;
-                    hitDistance = hit;
-                    n = (oc + direction * hit).Normalized();
-                    return Exact::Hit;
-                }
-                case ColliderKind::Capsule: {
-                    auto& cap = static_cast<const CapsuleCollider&>(c);
-                    int a = cap.axis();
-                    Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
-                    Vector3 centre = t.TransformPoint(cap.center);
-                    float half = cap.worldHalfSegment(), r = cap.worldRadius();
-                    Vector3 pa = centre - axis * half, ba = axis * (2 * half);
-                    Vector3 oa = origin - pa;
-                    float baba = Dot(ba, ba), bard = Dot(ba, direction), baoa = Dot(ba, oa);
-                    float best = -1;
-                    if (baba > 1e-12f) {
-                        float k2 = baba - bard * bard;
-                        float k1 = baba * Dot(oa, direction) - baoa * bard;
-                        float k0 = baba * Dot(oa, oa) - baoa * baoa - r * r * baba;
-                        float h = k1 * k1 - k2 * k0;
-                        if (k2 > 1e-12f && h >= 0) {
-                            float hit = (-k1 - std::sqrt(h)) / k2;
-                            float y = baoa + hit * bard;
-                            if (hit >= 0 && y > 0 && y < baba) {
-                                best = hit;
-                                n = (oa + direction * hit - ba * (y / baba)) / r;
-                            }
-                        }
-                    }
-                    if (best < 0) {
-                        // One of the end spheres.
-                        for (Vector3 end : {pa, pa + ba}) {
-                            Vector3 oc = origin - end;
-                            float b = Dot(oc, direction), k = Dot(oc, oc) - r * r, disc = b * b - k;
-                            if (disc < 0) continue;
-                            float hit = -b - std::sqrt(disc);
-                            if (hit >= 0 && (best < 0 || hit < best)) {
-                                best = hit;
-                                n = (oc + direction * hit) / r;
-                            }
-                        }
-                    }
-                    if (best < 0) return Exact::Miss;
-                    hitDistance = best;
-                    n = n.Normalized();
-                    return Exact::Hit;
-                }
-                default: return Exact::NotPrimitive;
-            }
-        }
-
         static Collider* Resolve(const btCollisionWorld::LocalRayResult& r) {
             const btCollisionObject* o = r.m_collisionObject;
-            if (o->getUserIndex() == kStaticObject) return static_cast<ColliderRecord*>(o->getUserPointer())->collider;
+            if (o->getUserIndex() == kStaticObject)
+                return static_cast<ColliderRecord*>(o->getUserPointer())->collider;
             if (o->getUserIndex() != kBodyObject) return nullptr;
             auto* b = static_cast<BodyRecord*>(o->getUserPointer());
-            if (b->colliders.empty()) return nullptr;
+            if (b->children.empty()) return nullptr;
             int index = 0;
-            if (b->colliders.size() > 1 && r.m_localShapeInfo && r.m_localShapeInfo->m_shapePart == -1)
+            if (b->children.size() > 1 && r.m_localShapeInfo &&
+                r.m_localShapeInfo->m_shapePart == -1)
                 index = r.m_localShapeInfo->m_triangleIndex;
-            if (index < 0 || index >= static_cast<int>(b->colliders.size())) index = 0;
-            return b->colliders[static_cast<std::size_t>(index)]->collider;
-        }
-
-        // Solid primitives around the ray's origin are not reported.
-        bool ContainsOrigin(const Collider& c) const {
-            const Transform& t = c.transform();
-            switch (c.kind()) {
-                case ColliderKind::Box: {
-                    auto& box = static_cast<const BoxCollider&>(c);
-                    Vector3 p = t.InverseTransformPoint(origin) - box.center;
-                    return std::fabs(p.x) < std::fabs(box.size.x) * 0.5f && std::fabs(p.y) < std::fabs(box.size.y) * 0.5f &&
-                           std::fabs(p.z) < std::fabs(box.size.z) * 0.5f;
-                }
-                case ColliderKind::Sphere: {
-                    auto& s = static_cast<const SphereCollider&>(c);
-                    return Distance(t.TransformPoint(s.center), origin) < s.worldRadius();
-                }
-                case ColliderKind::Capsule: {
-                    auto& cap = static_cast<const CapsuleCollider&>(c);
-                    int a = cap.axis();
-                    Vector3 axis = t.TransformDirection(a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()));
-                    Vector3 centre = t.TransformPoint(cap.center);
-                    float half = cap.worldHalfSegment();
-                    float along = std::clamp(Dot(origin - centre, axis), -half, half);
-                    return Distance(centre + axis * along, origin) < cap.worldRadius();
-                }
-                default: return false;
-            }
+            if (index < 0 || index >= static_cast<int>(b->children.size())) index = 0;
+            return b->children[static_cast<std::size_t>(index)]->collider;
         }
     };
 
-    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+    bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                 LayerMask mask) {
         Vector3 dir = direction.Normalized();
         if (dir.SqrLength() == 0 || !(maxDistance >= 0) || mask.value == 0) return false;
         if (topologyDirty) SyncStructure();
@@ -1125,7 +1160,8 @@ struct PhysicsWorld::Impl {
 
 // ---------------------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : WorldSystem(world), impl_(std::make_unique<Impl>(world, settings_)) {}
+PhysicsWorld::PhysicsWorld(World& world)
+    : WorldSystem(world), impl_(std::make_unique<Impl>(world, settings_)) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Components outliving the service must not point at freed records.
@@ -1135,12 +1171,13 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 int PhysicsWorld::bodyCount() const {
-    return static_cast<int>(std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](auto& b) { return b->inWorld; }));
+    return static_cast<int>(std::count_if(impl_->bodies.begin(), impl_->bodies.end(),
+                                          [](auto& b) { return b->inWorld; }));
 }
 
 int PhysicsWorld::staticColliderCount() const {
-    return static_cast<int>(
-        std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](auto& c) { return c->staticInWorld; }));
+    return static_cast<int>(std::count_if(impl_->colliders.begin(), impl_->colliders.end(),
+                                          [](auto& c) { return c->staticInWorld; }));
 }
 
 void PhysicsWorld::Add(Rigidbody& rb) {
@@ -1175,7 +1212,8 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     auto& order = impl_->writeOrder;
     order.erase(std::remove(order.begin(), order.end(), rec), order.end());
     auto& list = impl_->bodies;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }),
+               list.end());
     rb.record_ = nullptr;
     Impl::ClearPending(rb);
     rb.hasKinematicTarget_ = false;
@@ -1208,12 +1246,16 @@ void PhysicsWorld::Remove(Collider& c) {
     if (!rec) return;
     if (BodyRecord* b = rec->owner) {
         // Rebuild the body without this shape now: the compound must not keep a freed child.
-        b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), rec), b->colliders.end());
+        b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), rec),
+                           b->colliders.end());
         if (b->inWorld) impl_->RebuildBody(*b);
+        b->children.erase(std::remove(b->children.begin(), b->children.end(), rec),
+                          b->children.end());
     }
     impl_->RemoveStatic(*rec);
     auto& list = impl_->colliders;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }),
+               list.end());
     c.record_ = nullptr;
     impl_->topologyDirty = true;
 }
@@ -1225,6 +1267,14 @@ void PhysicsWorld::Add(Joint& j) {
     j.record_ = rec.get();
     impl_->joints.push_back(std::move(rec));
     impl_->topologyDirty = true;
+    // The rest pose is the one the objects have when the joint first goes live (a template's
+    // pose), before scripts bend the bodies.
+    if (!j.restCaptured_ && j.connectedBody) {
+        btTransform other(ToBt(j.connectedBody->transform().rotation()),
+                          ToBt(j.connectedBody->transform().position()));
+        btTransform own(ToBt(j.transform().rotation()), ToBt(j.transform().position()));
+        Impl::CaptureRest(j, other.inverse() * own);
+    }
 }
 
 void PhysicsWorld::Remove(Joint& j) {
@@ -1232,16 +1282,21 @@ void PhysicsWorld::Remove(Joint& j) {
     if (!rec) return;
     impl_->RemoveConstraint(*rec);
     auto& list = impl_->joints;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }), list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }),
+               list.end());
     j.record_ = nullptr;
 }
 
 void PhysicsWorld::PoseChanged(Rigidbody& rb) {
-    if (std::find(impl_->movedBodies.begin(), impl_->movedBodies.end(), &rb) == impl_->movedBodies.end())
-        impl_->movedBodies.push_back(&rb);
+    impl_->PoseChangedNow(rb);
 }
 
-bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, LayerMask mask) {
+void PhysicsWorld::SyncTransforms() {
+    impl_->SyncTransforms();
+}
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
+                           LayerMask mask) {
     return impl_->Raycast(origin, direction, hit, maxDistance, mask);
 }
 
@@ -1254,6 +1309,8 @@ void PhysicsWorld::OnSimulate(float dt) {
     impl_->GatherContacts();
 }
 
-void PhysicsWorld::OnAfterSimulate() { impl_->DispatchReports(); }
+void PhysicsWorld::OnAfterSimulate() {
+    impl_->DispatchReports();
+}
 
 }  // namespace engine

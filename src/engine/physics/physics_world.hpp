@@ -33,9 +33,14 @@ public:
 
     // The closest non-trigger collider of a layer in `mask` along the ray, at most maxDistance
     // away (a hit at exactly that distance counts). Colliders that contain the origin and
-    // inactive colliders are never hit; a zero direction hits nothing.
+    // inactive colliders are never hit; a zero direction hits nothing. Queries see the poses of
+    // the last step, MovePosition/MoveRotation and colliders enabled or disabled since; other
+    // transform writes reach the simulation at the next step or at SyncTransforms().
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                  LayerMask mask = LayerMask::Everything());
+
+    // Applies transform writes made since the last step to bodies and colliders now.
+    void SyncTransforms();
 
     // Bodies and static colliders currently simulated (for tools and tests).
     int bodyCount() const;

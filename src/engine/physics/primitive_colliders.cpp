@@ -10,10 +10,14 @@ namespace engine {
 namespace {
 ColliderShapeKey KeyOf(Vector3 center, Vector3 scale, float a, float b, float c, bool trigger) {
     ColliderShapeKey k;
-    k.values = {center.x, center.y, center.z, scale.x, scale.y, scale.z, a, b, c, trigger ? 1.0f : 0.0f, 0, 0};
+    k.values = {center.x, center.y, center.z, scale.x, scale.y,
+                scale.z,  a,        b,        c,       trigger ? 1.0f : 0.0f,
+                0,        0};
     return k;
 }
-float Largest(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+float Largest(float a, float b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -74,10 +78,14 @@ float CapsuleHalfSegment(const CapsuleCollider& c, Vector3 s) {
     float len = std::fabs(c.height) * s[c.axis()];
     return std::max(0.0f, len * 0.5f - CapsuleRadius(c, s));
 }
-Vector3 AxisVector(int a) { return a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward()); }
+Vector3 AxisVector(int a) {
+    return a == 0 ? Vector3::Right() : (a == 1 ? Vector3::Up() : Vector3::Forward());
+}
 }  // namespace
 
-float CapsuleCollider::worldRadius() const { return CapsuleRadius(*this, ShapeScale(transform())); }
+float CapsuleCollider::worldRadius() const {
+    return CapsuleRadius(*this, ShapeScale(transform()));
+}
 
 float CapsuleCollider::worldHalfSegment() const {
     return CapsuleHalfSegment(*this, ShapeScale(transform()));

@@ -13,14 +13,22 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
         .Field("useGravity", &Rigidbody::useGravity)
         .Field("isKinematic", &Rigidbody::isKinematic)
         .Field("constraints", &Rigidbody::constraints)
+        .Field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass)
         .Field("centerOfMass", &Rigidbody::centerOfMass)
+        .Field("interpolation", &Rigidbody::interpolation)
         .State("velocity", &Rigidbody::velocity_)
         .State("angularVelocity", &Rigidbody::angularVelocity_);
 }
 
-void Rigidbody::OnEnable() { world().system<PhysicsWorld>().Add(*this); }
-void Rigidbody::OnDisable() { world().system<PhysicsWorld>().Remove(*this); }
-void Rigidbody::OnDestroy() { world().system<PhysicsWorld>().Forget(*this); }
+void Rigidbody::OnEnable() {
+    world().system<PhysicsWorld>().Add(*this);
+}
+void Rigidbody::OnDisable() {
+    world().system<PhysicsWorld>().Remove(*this);
+}
+void Rigidbody::OnDestroy() {
+    world().system<PhysicsWorld>().Forget(*this);
+}
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
     constexpr auto kRot = static_cast<std::uint32_t>(RigidbodyConstraints::FreezeRotation);
@@ -50,7 +58,9 @@ Quaternion Rigidbody::rotation() const {
     return record_ == nullptr || transformMovedByScript() ? transform().rotation() : rotation_;
 }
 
-Vector3 Rigidbody::worldCenterOfMass() const { return position() + rotation() * centerOfMass; }
+Vector3 Rigidbody::worldCenterOfMass() const {
+    return position() + rotation() * localCenterOfMass();
+}
 
 void Rigidbody::MovePosition(Vector3 p) {
     if (record_ == nullptr) {
@@ -93,19 +103,35 @@ Vector3 Rigidbody::GetPointVelocity(Vector3 worldPoint) const {
 
 void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: linearAcceleration_ += force * inverseMass(); break;
-        case ForceMode::Acceleration: linearAcceleration_ += force; break;
-        case ForceMode::Impulse: linearDelta_ += force * inverseMass(); break;
-        case ForceMode::VelocityChange: linearDelta_ += force; break;
+        case ForceMode::Force:
+            linearAcceleration_ += force * inverseMass();
+            break;
+        case ForceMode::Acceleration:
+            linearAcceleration_ += force;
+            break;
+        case ForceMode::Impulse:
+            linearDelta_ += force * inverseMass();
+            break;
+        case ForceMode::VelocityChange:
+            linearDelta_ += force;
+            break;
     }
 }
 
 void Rigidbody::AddTorque(Vector3 torque, ForceMode mode) {
     switch (mode) {
-        case ForceMode::Force: torque_ += torque; break;
-        case ForceMode::Acceleration: angularAcceleration_ += torque; break;
-        case ForceMode::Impulse: angularImpulse_ += torque; break;
-        case ForceMode::VelocityChange: angularDelta_ += torque; break;
+        case ForceMode::Force:
+            torque_ += torque;
+            break;
+        case ForceMode::Acceleration:
+            angularAcceleration_ += torque;
+            break;
+        case ForceMode::Impulse:
+            angularImpulse_ += torque;
+            break;
+        case ForceMode::VelocityChange:
+            angularDelta_ += torque;
+            break;
     }
 }
 
@@ -115,10 +141,18 @@ void Rigidbody::AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMo
     // The mass-independent modes act like the force or impulse that gives this body that
     // acceleration or velocity change, so the torque scales with the mass.
     switch (mode) {
-        case ForceMode::Force: torque_ += Cross(arm, force); break;
-        case ForceMode::Acceleration: torque_ += Cross(arm, force * mass); break;
-        case ForceMode::Impulse: angularImpulse_ += Cross(arm, force); break;
-        case ForceMode::VelocityChange: angularImpulse_ += Cross(arm, force * mass); break;
+        case ForceMode::Force:
+            torque_ += Cross(arm, force);
+            break;
+        case ForceMode::Acceleration:
+            torque_ += Cross(arm, force * mass);
+            break;
+        case ForceMode::Impulse:
+            angularImpulse_ += Cross(arm, force);
+            break;
+        case ForceMode::VelocityChange:
+            angularImpulse_ += Cross(arm, force * mass);
+            break;
     }
 }
 

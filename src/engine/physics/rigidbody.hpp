@@ -24,15 +24,23 @@ class Rigidbody : public Component {
 public:
     static constexpr const char* kTypeName = "Rigidbody";
 
-    float mass = 1;            // kg
-    float drag = 0;            // 1/s, linear damping
-    float angularDrag = 0.05f; // 1/s, angular damping
+    float mass = 1;             // kg
+    float drag = 0;             // 1/s, linear damping
+    float angularDrag = 0.05f;  // 1/s, angular damping
     bool useGravity = true;
     bool isKinematic = false;  // moved only by MovePosition/MoveRotation and transform writes
     RigidbodyConstraints constraints = RigidbodyConstraints::None;
-    Vector3 centerOfMass;      // in the object's local frame
+    // The centre of mass is the volume-weighted centre of the body's colliders (computed when
+    // the body is built) unless automaticCenterOfMass is off; then it is centerOfMass, in the
+    // object's frame (unscaled).
+    bool automaticCenterOfMass = true;
+    Vector3 centerOfMass;
+    RigidbodyInterpolation interpolation =
+        RigidbodyInterpolation::None;  // poses are never interpolated
 
-    bool freezeRotation() const { return HasAny(constraints, RigidbodyConstraints::FreezeRotation); }
+    bool freezeRotation() const {
+        return HasAny(constraints, RigidbodyConstraints::FreezeRotation);
+    }
     void SetFreezeRotation(bool freeze);
 
     Vector3 velocity() const { return velocity_; }
@@ -46,6 +54,14 @@ public:
     Vector3 position() const;
     Quaternion rotation() const;
     Vector3 worldCenterOfMass() const;
+    // The centre of mass in use, in the object's frame.
+    Vector3 localCenterOfMass() const {
+        return automaticCenterOfMass ? automaticCenter_ : centerOfMass;
+    }
+    void SetCenterOfMass(Vector3 local) {
+        centerOfMass = local;
+        automaticCenterOfMass = false;
+    }
     // Dynamic bodies jump there at once, keeping their velocity; kinematic bodies travel there
     // during the next step.
     void MovePosition(Vector3 p);
@@ -56,7 +72,8 @@ public:
 
     void AddForce(Vector3 force, ForceMode mode = ForceMode::Force);
     // Also a torque about the centre of mass, which frozen rotation axes ignore.
-    void AddForceAtPosition(Vector3 force, Vector3 worldPosition, ForceMode mode = ForceMode::Force);
+    void AddForceAtPosition(Vector3 force, Vector3 worldPosition,
+                            ForceMode mode = ForceMode::Force);
     // World axes.
     void AddTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
 
@@ -81,6 +98,7 @@ private:
     Vector3 velocity_;
     Vector3 angularVelocity_;
     Vector3 inertia_;
+    Vector3 automaticCenter_;
     // Pending until the next step.
     Vector3 linearAcceleration_;   // m/s²
     Vector3 linearDelta_;          // m/s
@@ -91,7 +109,7 @@ private:
     Vector3 kinematicTargetPosition_;
     Quaternion kinematicTargetRotation_;
     bool hasKinematicTarget_ = false;
-    bool poseChanged_ = false;     // position_/rotation_ differ from the simulation's
+    bool poseChanged_ = false;  // position_/rotation_ differ from the simulation's
     std::uint64_t transformStamp_ = 0;
 };
 

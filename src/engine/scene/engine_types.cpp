@@ -5,6 +5,7 @@
 #include "engine/render/mesh_types.hpp"
 #include "engine/rigging/rigging_types.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "engine/terrain/terrain_types.hpp"
 #include "engine/ui/register_ui_types.hpp"
 
 namespace engine {
@@ -21,6 +22,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterCameraTypes(registry);
     RegisterAudioTypes(registry);
     RegisterAdsTypes(registry);
+    RegisterTerrainTypes(registry);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/core/mathf.hpp"
 #include "physics_scene.hpp"
 
 namespace engine::testing {
@@ -20,8 +21,10 @@ TEST_P(FreeFall, FollowsSemiImplicitEulerStepByStep) {
     rb.useGravity = GetParam() == GravitySource::Engine;
     auto& hook = rb.sceneObject().AddComponent<FixedStepHook>();
     hook.fn = [&] {
-        if (GetParam() == GravitySource::AccelerationMode) rb.AddForce({0, -kG, 0}, ForceMode::Acceleration);
-        if (GetParam() == GravitySource::ForceMode) rb.AddForce({0, -kG * rb.mass, 0}, ForceMode::Force);
+        if (GetParam() == GravitySource::AccelerationMode)
+            rb.AddForce({0, -kG, 0}, ForceMode::Acceleration);
+        if (GetParam() == GravitySource::ForceMode)
+            rb.AddForce({0, -kG * rb.mass, 0}, ForceMode::Force);
     };
     for (int n = 1; n <= 60; ++n) {
         s.world.Tick(kDt);
@@ -31,7 +34,8 @@ TEST_P(FreeFall, FollowsSemiImplicitEulerStepByStep) {
         double drop = 0.5 * kG * kDt * kDt * n * (n + 1);
         ASSERT_NEAR(rb.velocity().y, v, 1e-4 * n) << "step " << n;
         ASSERT_NEAR(rb.position().y, 100.0 - drop, 2e-4 * n) << "step " << n;
-        ASSERT_NEAR(rb.transform().position().y, rb.position().y, 1e-6) << "the transform follows the body";
+        ASSERT_NEAR(rb.transform().position().y, rb.position().y, 1e-6)
+            << "the transform follows the body";
         EXPECT_NEAR(100.0 - rb.position().y - 0.5 * kG * t * t, 0.5 * kG * t * kDt, 2e-4 * n);
     }
     EXPECT_EQ(rb.velocity().x, 0.0f);
@@ -39,7 +43,8 @@ TEST_P(FreeFall, FollowsSemiImplicitEulerStepByStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, FreeFall,
-                         ::testing::Values(GravitySource::Engine, GravitySource::AccelerationMode, GravitySource::ForceMode));
+                         ::testing::Values(GravitySource::Engine, GravitySource::AccelerationMode,
+                                           GravitySource::ForceMode));
 
 TEST(BodyMotion, ForceModesScaleByTheMassOrNot) {
     struct Case {
@@ -101,14 +106,17 @@ TEST(BodyMotion, ForceAtPositionTurnsTheBodyOnlyWhenRotationIsFree) {
         rb.SetFreezeRotation(frozen);
         bool once = false;
         rb.sceneObject().AddComponent<FixedStepHook>().fn = [&] {
-            if (!once) rb.AddForceAtPosition({0, 0, 1}, rb.worldCenterOfMass() + Vector3(1, 0, 0), ForceMode::Force);
+            if (!once)
+                rb.AddForceAtPosition({0, 0, 1}, rb.worldCenterOfMass() + Vector3(1, 0, 0),
+                                      ForceMode::Force);
             once = true;
         };
         s.Steps(1);
         // Solid ball: I = 0.4·m·r² = 0.2; torque r × F = (1,0,0) × (0,0,1) = (0,−1,0).
         EXPECT_NEAR(rb.inertiaTensor().y, 0.2f, 1e-5);
         EXPECT_NEAR(rb.velocity().z, 1.0f / 2.0f * kDt, 1e-6) << "the linear part is the same";
-        EXPECT_NEAR(rb.angularVelocity().y, frozen ? 0.0f : -1.0f / 0.2f * kDt, 1e-5) << "frozen " << frozen;
+        EXPECT_NEAR(rb.angularVelocity().y, frozen ? 0.0f : -1.0f / 0.2f * kDt, 1e-5)
+            << "frozen " << frozen;
         if (!frozen) {
             // The point velocity includes the angular part: v + ω × (p − com).
             Vector3 p = rb.worldCenterOfMass() + Vector3(1, 0, 0);
@@ -117,6 +125,34 @@ TEST(BodyMotion, ForceAtPositionTurnsTheBodyOnlyWhenRotationIsFree) {
             EXPECT_NEAR(rb.GetPointVelocity(p).z, 0.01f + 0.1f, 1e-5);
         }
     }
+}
+
+TEST(BodyMotion, CentreOfMassIsTheVolumeWeightedCentreOfTheColliders) {
+    PhysicsScene s;
+    SceneObject& o = s.world.CreateObject("Hammer");
+    o.transform().SetPosition({0, 5, 0});
+    auto& head = o.AddComponent<SphereCollider>();
+    head.center = {0, 1, 0};
+    head.radius = 0.5f;
+    auto& handle = o.AddComponent<BoxCollider>();
+    handle.center = {0, -1, 0};
+    Rigidbody& rb = o.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    rb.angularDrag = 0;
+    s.Steps(1);
+    float sphere = 4.18879f * 0.125f;  // volumes: ball 4/3·π·r³, unit box 1
+    EXPECT_NEAR(rb.worldCenterOfMass().y, 5 + (sphere * 1 - 1) / (sphere + 1), 1e-4);
+
+    // A push through the centre of mass does not turn the body; through another point it does.
+    Vector3 com = rb.worldCenterOfMass();
+    rb.AddForceAtPosition({1, 0, 0}, com, ForceMode::Impulse);
+    s.Steps(1);
+    EXPECT_NEAR(rb.angularVelocity().Length(), 0, 1e-6);
+    rb.SetCenterOfMass(Vector3::Zero());
+    rb.AddForceAtPosition({1, 0, 0}, com, ForceMode::Impulse);
+    s.Steps(1);
+    EXPECT_NEAR(rb.worldCenterOfMass().y, rb.position().y, 1e-6);
+    EXPECT_GT(rb.angularVelocity().Length(), 0.05f);
 }
 
 TEST(BodyMotion, MovePositionTeleportsAndKeepsTheVelocity) {
@@ -139,6 +175,17 @@ TEST(BodyMotion, MovePositionTeleportsAndKeepsTheVelocity) {
     EXPECT_NEAR(rb.position().y, before.y + 2, 1e-5);
     EXPECT_NEAR(rb.position().x, before.x + kDt, 1e-5) << "then the step integrates from there";
     EXPECT_EQ(rb.velocity(), Vector3(1, 0, 0));
+
+    // MoveRotation likewise turns it at once and keeps the spin.
+    rb.SetAngularVelocity({0, 0.5f, 0});
+    Quaternion turned = Quaternion::AngleAxis(90, Vector3::Up());
+    rb.MoveRotation(turned);
+    EXPECT_LT(Angle(rb.rotation(), turned), 1e-3f);
+    s.Steps(1);
+    Quaternion expected =
+        Quaternion::AngleAxis(0.5f * kDt * mathf::kRad2Deg, Vector3::Up()) * turned;
+    EXPECT_LT(Angle(rb.rotation(), expected), 1e-2f);
+    EXPECT_NEAR(rb.angularVelocity().y, 0.5f, 1e-6);
 }
 
 TEST(BodyMotion, TransformWritesTeleportTheBodyAndKeepItsVelocity) {
@@ -199,7 +246,9 @@ TEST(BodyMotion, KinematicBodyFollowsMovePositionAndPushesOthers) {
     k.isKinematic = true;
     Rigidbody& ball = s.Ball("Ball", {1.2f, 0, 0}, 0.5f);
     ball.useGravity = false;
-    k.sceneObject().AddComponent<FixedStepHook>().fn = [&] { k.MovePosition(k.position() + Vector3(2 * kDt, 0, 0)); };
+    k.sceneObject().AddComponent<FixedStepHook>().fn = [&] {
+        k.MovePosition(k.position() + Vector3(2 * kDt, 0, 0));
+    };
     s.Steps(50);
     EXPECT_NEAR(k.position().x, 2.0f, 1e-4);
     EXPECT_NEAR(pusher.transform().position().x, 2.0f, 1e-4);
@@ -214,7 +263,8 @@ TEST(BodyMotion, SameSceneTwiceGivesIdenticalPoses) {
         auto& hf = terrain.AddComponent<HeightFieldCollider>();
         std::vector<float> h(33 * 33);
         for (int z = 0; z < 33; ++z)
-            for (int x = 0; x < 33; ++x) h[z * 33 + x] = 0.5f + 0.25f * std::sin(x * 0.4f) * std::cos(z * 0.3f);
+            for (int x = 0; x < 33; ++x)
+                h[z * 33 + x] = 0.5f + 0.25f * std::sin(x * 0.4f) * std::cos(z * 0.3f);
         hf.size = {20, 20};
         hf.heightScale = 2;
         hf.SetHeights(33, h);

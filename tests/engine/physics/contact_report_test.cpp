@@ -41,7 +41,8 @@ TEST(ContactReport, FiresOncePerNewPairWithTheStepsImpulse) {
     // The impulse is the momentum change the contact caused in that step:
     // m·(v_after − (v_before + g·dt)), with v_after the velocity seen in the handler.
     Vector3 unresolved = before + Vector3(0, -9.81f, 0) * kDt;
-    EXPECT_NEAR(e.collision.relativeVelocity.y, unresolved.y, 1e-4) << "the approach, before the solver";
+    EXPECT_NEAR(e.collision.relativeVelocity.y, unresolved.y, 1e-4)
+        << "the approach, before the solver";
     float expected = ball.mass * (e.velocityInHandler.y - unresolved.y);
     EXPECT_GT(expected, 1.0f);
     EXPECT_NEAR(e.collision.impulse.y, expected, 1e-3f * expected);
@@ -105,7 +106,8 @@ TEST(ContactReport, CompoundChildCollidersReportToTheBodysObject) {
     ASSERT_EQ(rootLog.entries.size(), 1u);
     EXPECT_TRUE(childLog.entries.empty());
     EXPECT_EQ(rootLog.entries[0].contacts[0].thisCollider, &cap);
-    EXPECT_NEAR(root.transform().position().y, 0.5f + 0.3f, 0.02f) << "the child's capsule carries the body";
+    EXPECT_NEAR(root.transform().position().y, 0.5f + 0.3f, 0.02f)
+        << "the child's capsule carries the body";
 }
 
 }  // namespace

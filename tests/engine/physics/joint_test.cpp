@@ -94,6 +94,47 @@ TEST(CharacterJoint, HangingLimbSettlesWithinItsSwingLimit) {
     float swing = std::acos(std::clamp(x.x, -1.0f, 1.0f)) * mathf::kRad2Deg;
     EXPECT_NEAR(swing, 50, 3);
     EXPECT_LT(x.y, 0) << "it hangs down";
+
+    // Switched off and on in that bent pose, the joint keeps its original rest pose.
+    limb.child->sceneObject().SetActive(false);
+    limb.child->sceneObject().SetActive(true);
+    s.Steps(150);
+    x = limb.child->rotation() * Vector3::Right();
+    EXPECT_NEAR(std::acos(std::clamp(x.x, -1.0f, 1.0f)) * mathf::kRad2Deg, 50, 3);
+}
+
+TEST(CharacterJoint, RestPoseIsThePoseWhenTheJointWentLive) {
+    // Like a ragdoll template: set up inactive, activated, then bent by a script before its
+    // first step. The limits stay centred on the pose at activation.
+    PhysicsScene s;
+    SceneObject& root = s.world.CreateObject("Ragdoll");
+    root.SetActive(false);
+    SceneObject& upper = s.world.CreateObject("Upper", &root.transform());
+    upper.transform().SetPosition({-0.5f, 0, 0});
+    upper.AddComponent<BoxCollider>().size = {0.8f, 0.2f, 0.2f};
+    Rigidbody& p = upper.AddComponent<Rigidbody>();
+    p.isKinematic = true;
+    SceneObject& lower = s.world.CreateObject("Lower", &root.transform());
+    lower.transform().SetPosition({0.6f, 0, 0});
+    lower.AddComponent<SphereCollider>().radius = 0.1f;
+    Rigidbody& c = lower.AddComponent<Rigidbody>();
+    c.useGravity = false;
+    auto& j = lower.AddComponent<CharacterJoint>();
+    j.connectedBody = &p;
+    j.anchor = {-0.6f, 0, 0};
+    j.swing2Limit = 20;
+    root.SetActive(true);
+    Quaternion bend = Quaternion::AngleAxis(35, Vector3::Forward());
+    lower.transform().SetPositionAndRotation(bend * Vector3(0.6f, 0, 0), bend);
+    float least = 180;
+    for (int i = 0; i < 25; ++i) {
+        s.Steps(1);
+        Vector3 x = c.rotation() * Vector3::Right();
+        least = std::min(least, std::acos(std::clamp(x.x, -1.0f, 1.0f)) * mathf::kRad2Deg);
+    }
+    // Bent 15° past the limit, the joint drives it back (a rest taken at the bent pose would
+    // leave it at 35°).
+    EXPECT_LT(least, 20.0f) << "pushed back inside the limit around the activation pose";
 }
 
 TEST(FixedJoint, HoldsTheRestPose) {

@@ -53,7 +53,8 @@ TEST(Raycast, MaximumDistanceIsInclusiveAndDirectionIsNormalised) {
     EXPECT_TRUE(Physics::Raycast(s.world, {0, 0, 0}, {0, 0, 3}, hit, 4.5f));
     EXPECT_NEAR(hit.distance, 4.5f, 1e-5);
     EXPECT_FALSE(Physics::Raycast(s.world, {0, 0, 0}, {0, 0, 1}, hit, 4.49f));
-    EXPECT_FALSE(Physics::Raycast(s.world, {0, 0, 0}, {0, 0, 0}, hit, 100)) << "no direction, no hit";
+    EXPECT_FALSE(Physics::Raycast(s.world, {0, 0, 0}, {0, 0, 0}, hit, 100))
+        << "no direction, no hit";
 }
 
 TEST(Raycast, CollidersAroundTheOriginAreNotReported) {
@@ -83,7 +84,8 @@ HeightFieldCollider& Slope(PhysicsScene& s, Vector3 corner, bool sixteenBit) {
     if (sixteenBit) {
         std::vector<std::uint16_t> samples(25);
         for (int z = 0; z < 5; ++z)
-            for (int x = 0; x < 5; ++x) samples[z * 5 + x] = static_cast<std::uint16_t>(x * 16383.75f);
+            for (int x = 0; x < 5; ++x)
+                samples[z * 5 + x] = static_cast<std::uint16_t>(x * 16383.75f);
         hf.SetHeights(5, samples);
     } else {
         std::vector<float> samples(25);
@@ -103,7 +105,8 @@ TEST(Raycast, HitsAHeightFieldAtItsHeightAndNormal) {
         for (Vector3 l : local) {
             RaycastHit hit;
             Vector3 origin = corner + Vector3(l.x, 10, l.z);
-            ASSERT_TRUE(Physics::Raycast(s.world, origin, {0, -1, 0}, hit, 20)) << l.x << "," << l.z;
+            ASSERT_TRUE(Physics::Raycast(s.world, origin, {0, -1, 0}, hit, 20))
+                << l.x << "," << l.z;
             float expectedY = corner.y + 0.5f * l.x;
             EXPECT_NEAR(hit.point.y, expectedY, 2e-3) << l.x << "," << l.z;
             EXPECT_NEAR(hit.distance, origin.y - expectedY, 2e-3);
@@ -128,7 +131,8 @@ TEST(Raycast, HeightFieldHolesAreNotHitAndLetBodiesThrough) {
     hf.SetHoles(holes);
     RaycastHit hit;
     EXPECT_FALSE(Physics::Raycast(s.world, {3, 10, 5}, {0, -1, 0}, hit, 20)) << "through the hole";
-    ASSERT_TRUE(Physics::Raycast(s.world, {5, 10, 5}, {0, -1, 0}, hit, 20)) << "the next cell is solid";
+    ASSERT_TRUE(Physics::Raycast(s.world, {5, 10, 5}, {0, -1, 0}, hit, 20))
+        << "the next cell is solid";
     EXPECT_NEAR(hit.point.y, 2.5f, 2e-3);
     // What lies below the hole is hit instead.
     SceneObject& below = s.world.CreateObject("Below");
@@ -160,13 +164,34 @@ TEST(Raycast, DisablingAnObjectRemovesItsBody) {
     ball.sceneObject().SetActive(false);
     EXPECT_EQ(s.physics.bodyCount(), 0);
     ASSERT_TRUE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit));
-    EXPECT_EQ(&hit.collider->sceneObject(), s.world.Find("Ground")) << "the ray misses the inactive ball";
+    EXPECT_EQ(&hit.collider->sceneObject(), s.world.Find("Ground"))
+        << "the ray misses the inactive ball";
     s.Steps(5);
-    EXPECT_NEAR(ball.transform().position().y, 2 - 9.81f * kDt * kDt, 1e-4) << "no longer simulated";
+    EXPECT_NEAR(ball.transform().position().y, 2 - 9.81f * kDt * kDt, 1e-4)
+        << "no longer simulated";
 
     ball.sceneObject().SetActive(true);
     ASSERT_TRUE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
+}
+
+TEST(Raycast, SyncTransformsAppliesTransformWritesBeforeTheNextStep) {
+    PhysicsScene s;
+    SceneObject& post = s.world.CreateObject("Post");
+    post.AddComponent<BoxCollider>();
+    Rigidbody& ball = s.Ball("Ball", {5, 0, 0});
+    ball.isKinematic = true;
+    s.Steps(1);
+    post.transform().SetPosition({0, 0, 10});
+    ball.transform().SetPosition({0, 0, 20});
+    s.physics.SyncTransforms();
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 0, -5}, {0, 0, 1}, hit));
+    EXPECT_EQ(&hit.collider->sceneObject(), &post);
+    EXPECT_NEAR(hit.distance, 14.5f, 1e-4);
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 5, 20}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
+    EXPECT_FALSE(Physics::Raycast(s.world, {5, 5, 0}, {0, -1, 0}, hit)) << "nothing left there";
 }
 
 TEST(Raycast, ChildCollidersMoveWithTheirTransformInsideTheBody) {
@@ -180,10 +205,12 @@ TEST(Raycast, ChildCollidersMoveWithTheirTransformInsideTheBody) {
     cap.height = 2;
     RaycastHit hit;
     s.Steps(1);
-    EXPECT_FALSE(Physics::Raycast(s.world, {0.6f, 5, 0}, {0, -1, 0}, hit)) << "the upright capsule is 0.3 m in radius";
+    EXPECT_FALSE(Physics::Raycast(s.world, {0.6f, 5, 0}, {0, -1, 0}, hit))
+        << "the upright capsule is 0.3 m in radius";
     rotator.transform().SetLocalRotation(Quaternion::AngleAxis(90, Vector3::Forward()));
     s.Steps(1);
-    ASSERT_TRUE(Physics::Raycast(s.world, {0.6f, 5, 0}, {0, -1, 0}, hit)) << "lying along x after the turn";
+    ASSERT_TRUE(Physics::Raycast(s.world, {0.6f, 5, 0}, {0, -1, 0}, hit))
+        << "lying along x after the turn";
     EXPECT_EQ(hit.collider, &cap);
     EXPECT_EQ(hit.collider->attachedRigidbody(), &rb);
     EXPECT_NEAR(hit.point.y, 0.3f, 1e-3);

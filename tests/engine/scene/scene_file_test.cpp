@@ -2,6 +2,7 @@
 // template instances with overrides, and malformed files.
 #include <gtest/gtest.h>
 
+#include "engine/scene/field_json.hpp"
 #include "engine/scene/template.hpp"
 #include "scene_fixture.hpp"
 
@@ -109,6 +110,32 @@ TEST(SceneFile, MalformedFilesNameTheLocationAndLeaveNothingBehind) {
         EXPECT_TRUE(content.roots.empty());
         EXPECT_EQ(world.objectCount(), 0u) << "nothing half-loaded for " << c.text;
     }
+}
+
+TEST(SceneFile, WrittenFieldsReadBackToTheSameValues) {
+    World world(TestWorldSettings("scene-write-read"));
+    RegisterTestTypes(world);
+    LoadSceneText(world, kScene);
+    Gadget& original = *world.Find("Rig")->GetComponent<Gadget>();
+    original.offset = {0.1f, -2.5f, 1e-3f};
+    const std::string fields = FieldsToJson(original.type(), &original);
+    LoadSceneText(world, std::string(R"({"objects": [{"name": "Copy", "components": [{"type": "Gadget", "fields": {)") +
+                             fields + "}}]}]}");
+    Gadget& copy = *world.Find("Copy")->GetComponent<Gadget>();
+    EXPECT_EQ(copy.speed, original.speed);
+    EXPECT_EQ(copy.label, original.label);
+    EXPECT_EQ(copy.offset, original.offset) << "floats keep every bit through their shortest text";
+    EXPECT_EQ(copy.tint.a, original.tint.a);
+    EXPECT_EQ(copy.mood, original.mood);
+    EXPECT_EQ(copy.limits.high, original.limits.high);
+    EXPECT_EQ(copy.weights, original.weights);
+    EXPECT_EQ(copy.response, original.response);
+    EXPECT_EQ(copy.mask, original.mask);
+    EXPECT_EQ(copy.target, original.target);
+    EXPECT_EQ(copy.counter, original.counter);
+    EXPECT_EQ(copy.onFire.listenerCount(), 2u);
+    copy.onFire.Invoke();
+    EXPECT_EQ(original.counter->count, 13) << "both listeners, the fixed argument included";
 }
 
 TEST(SceneFile, EveryProblemOfAFileIsListed) {

@@ -1,0 +1,90 @@
+#pragma once
+// Poses the rider on a bike: every frame it picks, for hips, spine, legs and hands, the pose
+// target that fits the bike's speed, ground contact and reversing, and eases the IK rig's
+// targets towards it, with offsets that follow the lean. Knees open in a lean, and while the
+// bike reverses the feet step on the reverse targets.
+#include "engine/core/vector.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/type_info.hpp"
+
+namespace rivlo {
+
+class RivloBikeController;
+
+class BikerAnimationController : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "BikerAnimationController";
+
+    RivloBikeController* bikeController = nullptr;
+    float maxHipPosOffset = 0.2f;
+    float maxHipRotOffset = 20;
+    float maxSpineRotOffset = 10;
+    float maxKneeOffset = 0.2f;
+    float spineTipOffset = 10;
+    float normalSpeedThreshold = 1;
+    float highSpeedThreshold = 10;
+    float leanSpeed = 20;
+    float transitionSpeed = 5;
+    bool useReverseLegAnimation = true;
+    float reverseStepHeight = 0.25f;
+    float reverseStepDistance = 0.5f;
+    float reverseStepSpeed = 5;  // radians per second
+
+    // Rig targets, read by the IK rig.
+    engine::Transform* hipTarget_rig = nullptr;
+    engine::Transform* spineRootTarget_rig = nullptr;
+    engine::Transform* spineTipTarget_rig = nullptr;
+    engine::Transform* rightLegTarget_rig = nullptr;
+    engine::Transform* rightLegHint_rig = nullptr;
+    engine::Transform* leftLegTarget_rig = nullptr;
+    engine::Transform* leftLegHint_rig = nullptr;
+    engine::Transform* rightHandTarget_rig = nullptr;
+    engine::Transform* leftHandTarget_rig = nullptr;
+    engine::Transform* headLookAtTarget_rig = nullptr;  // placed in the scene, never moved here
+
+    // Pose targets placed in the bike.
+    engine::Transform* hipIdleTarget = nullptr;
+    engine::Transform* hipNormalSpeedTarget = nullptr;
+    engine::Transform* hipHighSpeedTarget = nullptr;
+    engine::Transform* hipInAirTarget = nullptr;
+    engine::Transform* hipReverseTarget = nullptr;
+    engine::Transform* spineIdleTarget = nullptr;
+    engine::Transform* spineNormalSpeedTarget = nullptr;
+    engine::Transform* spineHighSpeedTarget = nullptr;
+    engine::Transform* spineReverseTarget = nullptr;
+    engine::Transform* leftlegIdleTarget = nullptr;
+    engine::Transform* leftlegInMotionTarget = nullptr;
+    engine::Transform* leftlegReverseTarget = nullptr;   // moved by the stepping animation
+    engine::Transform* rightlegIdleTarget = nullptr;
+    engine::Transform* rightlegInMotionTarget = nullptr;
+    engine::Transform* rightlegReverseTarget = nullptr;  // moved by the stepping animation
+    engine::Transform* leftHandTarget = nullptr;
+    engine::Transform* rightHandTarget = nullptr;
+    engine::Transform* leftHandReverseTarget = nullptr;
+    engine::Transform* rightHandReverseTarget = nullptr;
+
+    // Run-time state.
+    float currentSpeed = 0;
+    float currentLeanAngle = 0;
+    engine::Vector3 leanPosOffsetForHip;
+    engine::Vector3 leanRotOffsetForHip;
+    engine::Vector3 leanRotOffsetForSpine;
+    engine::Vector3 leftLegHint_InitalPos;
+    engine::Vector3 rightLegHint_InitalPos;
+    engine::Vector3 leftlegReverseTargetInitialPos;
+    engine::Vector3 rightlegReverseTargetInitialPos;
+    float leanLerp = 0;
+
+    void OnStart() override;
+    void OnFrame() override;
+
+    static void Reflect(engine::Reflector<BikerAnimationController>& r);
+
+private:
+    // Eases one rig target towards the pose target plus the offsets (local position, Euler degrees).
+    void TransitionToTarget(engine::Transform* target, engine::Transform* desiredTransform,
+                            engine::Vector3 PositionOffset, engine::Vector3 RotationOffset);
+    bool IsReversing() const;
+};
+
+}  // namespace rivlo

@@ -1,0 +1,31 @@
+#pragma once
+// Two on-screen buttons acting on the bike the switcher reports as current: bring a crashed
+// bike back where it lies, or put the bike back at its parent's origin, crashed or not.
+#include "engine/scene/component.hpp"
+#include "engine/scene/type_info.hpp"
+
+namespace engine {
+class Button;
+}
+
+namespace rivlo {
+
+class BikeSwitcher;
+
+class ResetBike : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "ResetBike";
+
+    BikeSwitcher* bikeSwitcher = nullptr;
+    engine::Button* UnRagdollBikeButton = nullptr;
+    engine::Button* resetBikeButton = nullptr;
+
+    void UnRagdollBike();
+    void ResetCurrentBike();
+
+    void OnStart() override;
+
+    static void Reflect(engine::Reflector<ResetBike>& r);
+};
+
+}  // namespace rivlo
