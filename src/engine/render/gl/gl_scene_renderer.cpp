@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/render/gl/gl_shader_sources.hpp"
 #include "engine/render/gl/render_quality.hpp"
 #include "engine/render/gl/render_view.hpp"
+#include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -28,6 +30,7 @@
 #include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/quality_levels.hpp"
+#include "engine/terrain/terrain_tile.hpp"
 #include "engine/ui/ui_screen.hpp"
 
 namespace engine {
@@ -120,6 +123,24 @@ struct GpuTexture {
     GLuint id = 0;  // 0: could not be read; drawn white
     bool translucent = false;
 };
+
+// A terrain tile's surface, rebuilt when its heights, holes, layers or the level of detail change.
+struct TerrainEntry {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("terrain");
+    const TerrainData* data = nullptr;
+    std::uint64_t heights = 0, holes = 0;
+    int layers = -1, cells = 0;
+    std::uint64_t alphaSum = 0;
+    std::uint64_t lastSeen = 0;
+};
+
+// Alpha maps carry no change count: a checksum of their texels tells a repaint.
+std::uint64_t AlphaChecksum(const TerrainData& d) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < d.alphamapTextureCount(); ++i)
+        for (std::byte b : d.alphamapTexture(i).Bytes()) h = (h ^ static_cast<std::uint64_t>(b)) * 1099511628211ull;
+    return h;
+}
 
 struct DrawItem {
     const GpuMesh* mesh;
@@ -268,7 +289,7 @@ public:
         viewProj_ = projection * viewMatrix;
         ExtractPlanes(viewProj_);
 
-        Gather(world, quality.drawDistance);
+        Gather(world, quality);
         const bool shadows = quality.shadows;
         if (shadows) DrawShadowMap(quality.shadowMapSize, std::min(quality.drawDistance, 80.0f));
 
@@ -543,10 +564,49 @@ private:
         return textures_.emplace(name, t).first->second;
     }
 
-    void Gather(World& world, float drawDistance) {
+    void GatherTerrain(World& world, const RenderQuality& quality) {
+        tiles_.clear();
+        world.FindObjectsOfType(tiles_);
+        for (TerrainTile* tile : tiles_) {
+            if (!tile->isActiveAndEnabled() || !tile->terrainData || !tile->terrainData->prepared()) continue;
+            const Bounds b = tile->worldBounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > quality.drawDistance) continue;
+            const bool visible = InFrustum(b);
+            TerrainEntry& e = terrain_[tile];
+            e.lastSeen = frame_;
+            const TerrainData& d = *tile->terrainData;
+            // Repaints are looked for every 15 frames; heights and holes count their changes.
+            const bool checkAlpha = e.data != &d || frame_ % 15 == 0;
+            const std::uint64_t alphaSum = checkAlpha ? AlphaChecksum(d) : e.alphaSum;
+            if (e.data != &d || alphaSum != e.alphaSum || e.heights != d.heightsVersion() || e.holes != d.holesVersion() ||
+                e.layers != d.alphamapLayers() || e.cells != quality.terrainCells) {
+                if (!BuildTerrainMesh(*tile, quality.terrainCells, *e.mesh, terrainScratch_)) continue;
+                e.data = &d;
+                e.heights = d.heightsVersion();
+                e.holes = d.holesVersion();
+                e.layers = d.alphamapLayers();
+                e.cells = quality.terrainCells;
+                e.alphaSum = alphaSum;
+            }
+            const GpuMesh* gpu = Upload(e.mesh);
+            if (!gpu) continue;
+            DrawItem item{gpu, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+                          Distance(b.center, view_.position)};
+            if (!visible) item.color.a = -1;
+            opaque_.push_back(item);
+        }
+        if (frame_ % 120 == 0)
+            for (auto it = terrain_.begin(); it != terrain_.end();)
+                it = frame_ - it->second.lastSeen > 120 ? terrain_.erase(it) : std::next(it);
+    }
+
+    void Gather(World& world, const RenderQuality& quality) {
+        const float drawDistance = quality.drawDistance;
         renderers_.clear();
         opaque_.clear();
         translucent_.clear();
+        GatherTerrain(world, quality);
         world.FindObjectsOfType(renderers_);
         for (MeshRenderer* r : renderers_) {
             if (!r->isActiveAndEnabled()) continue;
@@ -793,6 +853,9 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<TerrainTile*> tiles_;
+    std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
+    TerrainMeshScratch terrainScratch_;
     std::vector<ParticleSystem*> systems_;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;
