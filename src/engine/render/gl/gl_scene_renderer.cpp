@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/animation/particle_system.hpp"
+#include "engine/render/gl/builtin_meshes.hpp"
 #include "engine/render/gl/egl_context.hpp"
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/gl_shader_sources.hpp"
@@ -26,6 +27,7 @@
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/physics/primitive_colliders.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
@@ -601,12 +603,59 @@ private:
                 it = frame_ - it->second.lastSeen > 120 ? terrain_.erase(it) : std::next(it);
     }
 
+    // The stand-in shape of a collider in world space, or false for kinds not drawn.
+    bool ColliderShape(const Collider& c, const GpuMesh*& mesh, Matrix4x4& model) {
+        const Matrix4x4& toWorld = c.transform().localToWorldMatrix();
+        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+            mesh = Upload(cube_);
+            model = toWorld * Matrix4x4::Translate(box->center) * Matrix4x4::Scale(box->size);
+        } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+            mesh = Upload(sphere_);
+            const float d = sphere->radius * 2;
+            model = toWorld * Matrix4x4::Translate(sphere->center) * Matrix4x4::Scale({d, d, d});
+        } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+            // A capsule as the ellipsoid through its ends.
+            mesh = Upload(sphere_);
+            const float d = capsule->radius * 2;
+            Vector3 s{d, d, d};
+            const float length = std::max(capsule->height, d);
+            if (capsule->axis() == 0) s.x = length;
+            if (capsule->axis() == 1) s.y = length;
+            if (capsule->axis() == 2) s.z = length;
+            model = toWorld * Matrix4x4::Translate(capsule->center) * Matrix4x4::Scale(s);
+        } else {
+            return false;
+        }
+        return mesh != nullptr;
+    }
+
+    void GatherColliders(World& world, float drawDistance) {
+        colliders_.clear();
+        world.FindObjectsOfType(colliders_);
+        for (Collider* c : colliders_) {
+            if (!c->isActiveAndEnabled() || c->isTrigger) continue;
+            if (auto* r = c->GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) continue;
+            const Bounds b = c->bounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > drawDistance) continue;
+            const bool visible = InFrustum(b);
+            const GpuMesh* mesh = nullptr;
+            Matrix4x4 model;
+            if (!ColliderShape(*c, mesh, model)) continue;
+            DrawItem item{mesh, model, c->attachedRigidbody() ? look.movingColliderColor : look.staticColliderColor,
+                          whiteTexture_, true, true, Distance(b.center, view_.position)};
+            if (!visible) item.color.a = -1;
+            opaque_.push_back(item);
+        }
+    }
+
     void Gather(World& world, const RenderQuality& quality) {
         const float drawDistance = quality.drawDistance;
         renderers_.clear();
         opaque_.clear();
         translucent_.clear();
         GatherTerrain(world, quality);
+        if (look.drawColliders) GatherColliders(world, drawDistance);
         world.FindObjectsOfType(renderers_);
         for (MeshRenderer* r : renderers_) {
             if (!r->isActiveAndEnabled()) continue;
@@ -854,6 +903,8 @@ private:
     std::unordered_map<std::string, GpuTexture> textures_;
     std::vector<MeshRenderer*> renderers_;
     std::vector<TerrainTile*> tiles_;
+    std::vector<Collider*> colliders_;
+    std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     TerrainMeshScratch terrainScratch_;
     std::vector<ParticleSystem*> systems_;
