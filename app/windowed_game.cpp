@@ -22,12 +22,12 @@ int RunWindowed(const WindowedOptions& o) {
     auto window = engine::GameWindow::Open(windowOptions, error);
     if (!window) {
         std::cerr << "rivlo: " << error << '\n';
-        return 1;
+        return kNoWindow;
     }
     auto renderer = engine::SceneRenderer::CreateForCurrentContext(window->drawableWidth(), window->drawableHeight(), error);
     if (!renderer) {
         std::cerr << "rivlo: cannot draw in the window: " << error << '\n';
-        return 1;
+        return kNoWindow;
     }
 
     engine::WorldSettings settings;
