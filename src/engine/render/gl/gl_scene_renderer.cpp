@@ -508,14 +508,14 @@ private:
         const GLenum usage = mesh->isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         if (vboBytes > g.vboBytes || vboBytes == 0) {
-            glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(vboBytes, 1), vertexScratch_.data(), usage);
+            glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(vboBytes, 1), vboBytes ? vertexScratch_.data() : nullptr, usage);
             g.vboBytes = vboBytes;
         } else {
             glBufferSubData(GL_ARRAY_BUFFER, 0, vboBytes, vertexScratch_.data());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         if (iboBytes > g.iboBytes || iboBytes == 0) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(iboBytes, 1), tris.data(), usage);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(iboBytes, 1), iboBytes ? tris.data() : nullptr, usage);
             g.iboBytes = iboBytes;
         } else {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, iboBytes, tris.data());
@@ -716,6 +716,10 @@ private:
         const float half = range * 0.6f;
         lightViewProj_ = OrthographicMatrix(-half, half, -half, half, 0.1f, depth) * ViewMatrix(light);
 
+        // The map is a target now, not a source.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, size, size);
         glDepthMask(GL_TRUE);
