@@ -62,7 +62,6 @@ public:
     const std::shared_ptr<engine::Mesh>& mesh() const { return marksMesh; }
     // Uploads of the arrays to the mesh since creation.
     int uploadCount() const { return uploads; }
-    bool pendingUpload() const { return meshUpdated; }
 
     void OnCreate() override;
     void OnStart() override;

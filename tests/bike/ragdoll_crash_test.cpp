@@ -14,6 +14,7 @@
 #include "engine/physics/collision.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/ui/button.hpp"
 #include "rider_crash_world.hpp"
 
 namespace rivlo::testing {
@@ -45,8 +46,11 @@ std::string CrashScene(const std::string& activatorFields = "") {
           {"component": "CameraController", "fields": {"bikeController": "Spawn/Bike"}},
           {"path": "ChaseCamera", "component": "VirtualCamera", "fields": {"follow": "Spawn/Bike", "lookAt": "Spawn/Bike"}},
           {"path": "SideCamera", "component": "VirtualCamera", "fields": {"follow": "Spawn/Bike", "lookAt": "Spawn/Bike"}}]}]}]},
+      {"name": "UnRagdollButton", "components": [{"type": "Button"}]},
+      {"name": "ResetButton", "components": [{"type": "Button"}]},
       {"name": "Switcher", "components": [{"type": "BikeSwitcher", "fields": {"bikes": ["Spawn/Bike"]}},
-        {"type": "ResetBike", "fields": {"bikeSwitcher": "Switcher"}}]})";
+        {"type": "ResetBike", "fields": {"bikeSwitcher": "Switcher", "UnRagdollBikeButton": "UnRagdollButton",
+           "resetBikeButton": "ResetButton"}}]})";
 }
 
 struct CrashFixture {
@@ -201,7 +205,7 @@ TEST(RagdollCrash, UnRagdollLeavesTheBikeWhereItCrashedReadyToRide) {
     f.activator->ForceActivateRagdoll();
     f.w.Tick(20);
 
-    f.w.Get<ResetBike>("Switcher").UnRagdollBike();
+    f.w.Get<engine::Button>("UnRagdollButton").onClick.Invoke();
     f.w.Tick();
     EXPECT_EQ(f.reEnabled, 1);
     EXPECT_FALSE(f.activator->isRagdollActivated);
@@ -232,7 +236,7 @@ TEST(RagdollCrash, ResetPutsTheBikeAtItsParentsOriginCrashedOrNot) {
         f.w.Tick(5);
         const Quaternion rootRotation = f.bike->transform().localRotation();
 
-        f.w.Get<ResetBike>("Switcher").ResetCurrentBike();
+        f.w.Get<engine::Button>("ResetButton").onClick.Invoke();
         f.w.Tick();
         EXPECT_EQ(f.reEnabled, crashed ? 1 : 0);
         EXPECT_TRUE(f.bike->sceneObject().activeSelf());

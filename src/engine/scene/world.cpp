@@ -254,10 +254,14 @@ World::ScratchList::~ScratchList() { --world.scratchDepth_; }
 
 void World::RefreshLive(SceneObject& root) {
     if (root.dormant_ || root.isTemplate()) return;
+    // Depth first, reading each object's children only after its callbacks ran: a creation
+    // callback may add objects under a descendant that is about to become active.
     ScratchList scratch(*this);
-    std::vector<SceneObject*>& subtree = scratch.list;
-    CollectSubtree(root, subtree);
-    for (SceneObject* o : subtree) {
+    std::vector<SceneObject*>& pending = scratch.list;
+    pending.push_back(&root);
+    while (!pending.empty()) {
+        SceneObject* o = pending.back();
+        pending.pop_back();
         if (o->destroyed_ || o->dormant_) continue;
         const Transform* p = o->transform().parent();
         bool active = o->activeSelf_ && (!p || p->sceneObject().activeInHierarchy_);
@@ -280,6 +284,8 @@ void World::RefreshLive(SceneObject& root) {
             else if (!live && c.live_)
                 GoDead(c);
         }
+        const auto& children = o->transform().children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(&(*it)->sceneObject());
     }
 }
 

@@ -166,3 +166,31 @@ TEST(EventList, ListenersMayRemoveThemselvesAndAddOthersWhileInvoked) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A creation callback that builds a child under one of its own descendants, which goes live
+// later in the same activation (a bike making its tyre smoke under the rear wheel).
+struct SmokeMaker : Component {
+    void OnCreate() override {
+        Transform* wheel = transform().Find("Wheel");
+        world().CreateObject("Smoke", wheel).AddComponent<Recorder>();
+    }
+};
+
+TEST(WorldFrame, ObjectsMadeUnderADescendantDuringCreationGoLiveWithIt) {
+    World world(TestSettings());
+    SceneObject& bike = world.CreateObject("Bike");
+    bike.SetActive(false);
+    world.CreateObject("Wheel", &bike.transform());
+    bike.AddComponent<SmokeMaker>();
+    bike.SetActive(true);
+    SceneObject* smoke = world.Find("Bike/Wheel/Smoke");
+    ASSERT_NE(smoke, nullptr);
+    EXPECT_TRUE(smoke->activeInHierarchy());
+    EXPECT_TRUE(smoke->GetComponent<Recorder>()->isActiveAndEnabled());
+}
+
+}  // namespace
+}  // namespace engine

@@ -22,8 +22,12 @@ TEST(TerrainHeightCopy, RoundTripThroughARenderTextureWithAndWithoutCpuSync) {
 
         RenderTexture* rt = s.Rendered(kHeightRt, Hills);
         s.gpu.SetActive(rt);
+        s.gpu.Trace().SetEnabled(true);
         ASSERT_TRUE(data.CopyActiveRenderTextureToHeightmap(s.gpu, {0, 0, 33, 33}, {0, 0}, sync)) << data.lastError();
         s.gpu.SetActive(nullptr);
+        EXPECT_EQ(s.gpu.Trace().ToString(),
+                  "copy region (0,0,33,33) at (0,0) src 33x33 R16 mips=0 rw=1 srgb=0 -> 33x33 R16 mips=0 rw=0 srgb=0\n")
+            << "an exact GPU copy into the tile's texture";
 
         // The tile's texture holds exactly the codes that were rendered.
         const std::uint16_t* rendered = rt->DataU16();

@@ -21,7 +21,8 @@ TEST(TerrainNeighbours, FoundByGridPositionAmongTheWorldsTiles) {
     const std::string scene = R"({"objects": [)" + TileJson("C", 0, 0) + "," + TileJson("D", 40, 0) + "," +
                               TileJson("A", 0, 40) + "," + TileJson("B", 40, 40) + "," +
                               TileJson("Other", 80, 40, R"("groupingId": 2, )") + "," +
-                              TileJson("Far", 500, 500, R"("leftNeighbor": "D", )") + "]}";
+                              TileJson("Far", 500, 500, R"("leftNeighbor": "D", )") + "," +
+                              R"({"name": "NoData", "position": [80, 5, 0], "components": [{"type": "TerrainTile"}]})" + "]}";
     ASSERT_EQ(s.Load(scene), "");
     TerrainTile &a = s.Tile("A"), &b = s.Tile("B"), &c = s.Tile("C"), &d = s.Tile("D"), &other = s.Tile("Other"),
                 &far = s.Tile("Far");
@@ -41,6 +42,12 @@ TEST(TerrainNeighbours, FoundByGridPositionAmongTheWorldsTiles) {
         EXPECT_EQ(e.tile->top(), e.top) << n;
         EXPECT_EQ(e.tile->bottom(), e.bottom) << n;
     }
+    // A tile without data is nobody's neighbour and answers flat, without failing.
+    TerrainTile& noData = s.Tile("NoData");
+    EXPECT_EQ(d.right(), nullptr);
+    EXPECT_EQ(noData.left(), nullptr);
+    EXPECT_EQ(noData.SampleHeight({81, 0, 1}), 0);
+    EXPECT_EQ(noData.SampleNormal({81, 0, 1}), Vector3::Up());
     // A tile that goes away is no one's neighbour; when it comes back it is found again.
     b.sceneObject().SetActive(false);
     EXPECT_EQ(a.right(), nullptr);
