@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
         }
         windowed.assets = assets;
         windowed.scene = demo;
-        return rivlo::app::RunWindowed(windowed);
+        const int code = rivlo::app::RunWindowed(windowed);
+        if (code != rivlo::app::kNoWindow) return code;
+        std::cerr << "rivlo: playing headless instead\n";
     }
     if (!windowed.record.empty()) {
         std::cerr << "rivlo: --record needs a window, and no display is present\n";

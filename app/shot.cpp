@@ -37,8 +37,8 @@ int RunShot(const ShotOptions& o) {
         std::cerr << "rivlo shot: --size must be WIDTHxHEIGHT, each from 1 to 8192 (got '" << o.size << "')\n";
         return 2;
     }
-    if (!(o.at >= 0) || !std::isfinite(o.at)) {
-        std::cerr << "rivlo shot: --at must be a time in seconds, 0 or more\n";
+    if (!(o.at >= 0) || !(o.at <= 86400)) {
+        std::cerr << "rivlo shot: --at must be a time in seconds, from 0 to 86400\n";
         return 2;
     }
     if (o.fps <= 0 || o.fps > 1000) {

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/audio/audio_system.hpp"
 #include "engine/platform/game_window.hpp"
 #include "engine/platform/ride_recorder.hpp"
 #include "engine/render/gl/scene_renderer.hpp"
@@ -21,12 +22,12 @@ int RunWindowed(const WindowedOptions& o) {
     auto window = engine::GameWindow::Open(windowOptions, error);
     if (!window) {
         std::cerr << "rivlo: " << error << '\n';
-        return 1;
+        return kNoWindow;
     }
     auto renderer = engine::SceneRenderer::CreateForCurrentContext(window->drawableWidth(), window->drawableHeight(), error);
     if (!renderer) {
         std::cerr << "rivlo: cannot draw in the window: " << error << '\n';
-        return 1;
+        return kNoWindow;
     }
 
     engine::WorldSettings settings;
@@ -34,6 +35,9 @@ int RunWindowed(const WindowedOptions& o) {
     engine::World world(settings);
     world.log().EchoToStderr(true, engine::LogLevel::Warning);
     PrepareWorld(world);
+    // Sound through the device; a machine without one plays on silently.
+    if (std::string soundError; !world.system<engine::AudioSystem>().UseSdlOutput(&soundError))
+        std::cerr << "rivlo: no sound: " << soundError << '\n';
     if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
     if (!world.scenes().LoadSceneFileNow(o.scene)) return 1;
 

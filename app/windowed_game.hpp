@@ -15,7 +15,11 @@ struct WindowedOptions {
     int width = 1280, height = 720;
 };
 
-// Returns the process exit code; errors are printed to standard error.
+// What RunWindowed returns when no window or drawing context could be had (the reason is
+// printed); the caller may play headless instead.
+inline constexpr int kNoWindow = -1;
+
+// Returns the process exit code, or kNoWindow; errors are printed to standard error.
 int RunWindowed(const WindowedOptions& options);
 
 }  // namespace rivlo::app

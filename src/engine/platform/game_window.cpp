@@ -10,6 +10,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/platform/ride_recorder.hpp"
+#include "engine/platform/window_events.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/ui_pointer_router.hpp"
 #include "engine/ui/ui_screen.hpp"
@@ -68,9 +69,6 @@ bool RealDriver(const char* name) {
     return name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0 &&
            std::strcmp(name, "evdev") != 0;
 }
-
-// The mouse's pointer id for the UI router; touches use their finger ids, which are not negative.
-constexpr long long kMousePointer = -1;
 
 }  // namespace
 
@@ -137,8 +135,6 @@ void GameWindow::RefreshSize(World& world) {
 }
 
 bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
-    Input& input = world.input();
-    UiPointerRouter& router = world.system<UiPointerRouter>();
     int windowW = 1, windowH = 1;
     SDL_GetWindowSize(handles_->window, &windowW, &windowH);
     RefreshSize(world);
@@ -148,83 +144,47 @@ bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
     const auto toScreen = [&](float x, float y) {
         return Vector2{x * sx, static_cast<float>(drawableHeight_) - y * sy};
     };
-    const auto press = [&](long long id, Vector2 p) {
-        SceneObject* target = router.PointerDown(p, static_cast<int>(id));
-        HeldPointer h{id, target ? target->path() : std::string()};
-        if (recorder && !h.path.empty()) recorder->Pointer(t, true, h.path);
-        held_.push_back(std::move(h));
-    };
-    const auto release = [&](long long id, Vector2 p) {
-        router.PointerUp(p, static_cast<int>(id));
-        for (std::size_t i = 0; i < held_.size(); ++i)
-            if (held_[i].id == id) {
-                if (recorder && !held_[i].path.empty()) recorder->Pointer(t, false, held_[i].path);
-                held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-    };
-
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        WindowEvent w;
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT: open = false; continue;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    input.ReleaseAll();
-                    router.CancelAll();
-                    held_.clear();
-                } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    RefreshSize(world);
-                }
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) RefreshSize(world);
+                if (e.window.event != SDL_WINDOWEVENT_FOCUS_LOST) continue;
+                w.kind = WindowEventKind::FocusLost;
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                if (e.key.repeat) break;
-                const KeyCode k = KeyFromScancode(e.key.keysym.scancode);
-                if (k == KeyCode::None) break;
-                input.QueueKey(k, e.type == SDL_KEYDOWN);
-                if (recorder) recorder->Key(t, k, e.type == SDL_KEYDOWN);
+            case SDL_KEYUP:
+                if (e.key.repeat) continue;
+                w.kind = WindowEventKind::Key;
+                w.key = KeyFromScancode(e.key.keysym.scancode);
+                w.down = e.type == SDL_KEYDOWN;
                 break;
-            }
-            case SDL_MOUSEMOTION: {
-                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                const Vector2 p = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                const Vector2 d{static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy};
-                input.QueueMouseMove(p, d);
-                if (recorder) recorder->MouseMove(t, p, d);
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
+                w.kind = WindowEventKind::MouseMove;
+                w.position = toScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                w.delta = {static_cast<float>(e.motion.xrel) * sx, -static_cast<float>(e.motion.yrel) * sy};
                 break;
-            }
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                if (e.button.which == SDL_TOUCH_MOUSEID) break;
-                MouseButton b;
-                if (!ButtonOf(e.button.button, b)) break;
-                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                input.QueueMouseButton(b, down);
-                if (recorder) recorder->MouseButton(t, b, down);
-                if (b == MouseButton::Left) {
-                    const Vector2 p = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                    if (down)
-                        press(kMousePointer, p);
-                    else
-                        release(kMousePointer, p);
-                }
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || !ButtonOf(e.button.button, w.button)) continue;
+                w.kind = WindowEventKind::MouseButton;
+                w.down = e.type == SDL_MOUSEBUTTONDOWN;
+                w.position = toScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
                 break;
-            }
             case SDL_FINGERDOWN:
-            case SDL_FINGERUP: {
-                const Vector2 p{e.tfinger.x * static_cast<float>(drawableWidth_),
-                                (1 - e.tfinger.y) * static_cast<float>(drawableHeight_)};
-                const long long id = static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
-                if (e.type == SDL_FINGERDOWN)
-                    press(id, p);
-                else
-                    release(id, p);
+            case SDL_FINGERUP:
+                w.kind = e.type == SDL_FINGERDOWN ? WindowEventKind::TouchDown : WindowEventKind::TouchUp;
+                w.position = {e.tfinger.x * static_cast<float>(drawableWidth_),
+                              (1 - e.tfinger.y) * static_cast<float>(drawableHeight_)};
+                w.finger = static_cast<long long>(e.tfinger.fingerId & 0x7fffffff);
                 break;
-            }
-            default: break;
+            default: continue;
         }
+        events_.Deliver(world, w, t, recorder);
     }
     return open;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // A desktop or phone window through SDL2 with an OpenGL ES 3.0 context for the SceneRenderer.
-// Each frame PumpEvents hands what the player did to the world: keys and mouse buttons and
-// motion to its Input, presses and releases of the mouse's left button and of touches to the
-// UI through UiPointerRouter, and the drawable size to UiScreen. Losing focus releases
-// everything held.
+// Each frame PumpEvents translates what the player did and hands it to the world through
+// WindowEventDelivery (keys and mouse to Input, presses and touches to the UI), and tells
+// UiScreen the drawable size.
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/platform/window_events.hpp"
 
 namespace engine {
 
@@ -46,14 +47,10 @@ public:
 private:
     GameWindow() = default;
     struct Handles;
-    struct HeldPointer {
-        long long id;
-        std::string path;  // the UI object that got the press, for the recording
-    };
     void RefreshSize(World& world);
     std::unique_ptr<Handles> handles_;
     int drawableWidth_ = 0, drawableHeight_ = 0;
-    std::vector<HeldPointer> held_;
+    WindowEventDelivery events_;
 };
 
 }  // namespace engine

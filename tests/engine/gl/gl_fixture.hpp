@@ -9,6 +9,7 @@
 #include "engine/core/quaternion.hpp"
 #include "engine/render/gl/builtin_meshes.hpp"
 #include "engine/render/gl/scene_renderer.hpp"
+#include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_material.hpp"

@@ -182,6 +182,13 @@ TEST(SceneRenderQuality, ShadowsFallOnTheGroundWhenTheLevelHasThem) {
     world.quality().Set(0);
     RIVLO_RENDER_OR_SKIP(renderer, world, image);
     EXPECT_NEAR(image.At(shadowX, kSide / 2).r, image.At(litX, kSide / 2).r, 3) << "Low has no shadows";
+
+    // Along z too: from above, +z is up the picture.
+    world.quality().Set(world.quality().count() - 1);
+    renderer->look.lightDirection = {0, -1, 1};
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    const Color32 north = image.At(kSide / 2, kSide - shadowX), south = image.At(kSide / 2, shadowX);
+    EXPECT_LT(north.r + 40, south.r) << Describe(north) << " vs " << Describe(south);
 }
 
 TEST(SceneRenderQuality, ResolutionScaleKeepsTheTargetSize) {

@@ -60,7 +60,8 @@ struct ShotCommand : ::testing::Test {
 };
 
 TEST_F(ShotCommand, WritesAPngOfTheAskedSize) {
-    ASSERT_EQ(RunRivlo("shot --quiet --scene " + Scene() + " --at 0.5 --size 320x180 --out " + out.string()), 0);
+    const std::string script = std::string(RIVLO_SOURCE_DIR) + "/assets/inputs/demo.txt";
+    ASSERT_EQ(RunRivlo("shot --quiet --scene " + Scene() + " --input " + script + " --at 0.5 --size 320x180 --out " + out.string()), 0);
     unsigned w = 0, h = 0;
     ASSERT_TRUE(PngSize(out, w, h)) << out;
     EXPECT_EQ(w, 320u);

@@ -1,32 +1,21 @@
 // Drawing the same scene again allocates nothing once meshes, textures and the font are on
 // the GPU.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "engine/animation/particle_system.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/terrain/terrain_tile.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "gl_fixture.hpp"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
 
 // Inlined into library code in optimised builds, g++ pairs its own new with this delete and
 // warns about a mismatch that is not there.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::gltest {
 namespace {
@@ -44,14 +33,27 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     world.CreateObject("Panel", &canvas.transform()).AddComponent<Image>();
     Text& label = world.CreateObject("Label", &canvas.transform()).AddComponent<Text>();
     label.text = "Speed 42";
+    // A terrain tile and a falling body drawn as its collider.
+    auto data = std::make_shared<TerrainData>();
+    data->size = {40, 10, 40};
+    data->heightmapResolution = 33;
+    data->layers = {std::make_shared<TerrainLayer>()};
+    SceneObject& tile = world.CreateObject("Tile");
+    tile.transform().SetPosition({-20, -1, -5});
+    tile.AddComponent<TerrainTile>(data);
+    SceneObject& crate = world.CreateObject("Crate");
+    crate.transform().SetPosition({2, 3, 0});
+    crate.AddComponent<BoxCollider>();
+    crate.AddComponent<Rigidbody>();
     for (int i = 0; i < 10; ++i) world.Tick(0.02f);
     RIVLO_MAKE_RENDERER_OR_SKIP(renderer, 64, 48);
     FrameImage image;
     std::string error;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    const long before = gAllocations.load();
-    for (int i = 0; i < 20; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    const long before = HeapAllocations();
+    // Past the terrain's repaint check (every 15 frames) and the caches' sweep (every 120).
+    for (int i = 0; i < 130; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
+    EXPECT_EQ(HeapAllocations() - before, 0);
     EXPECT_GT(renderer->lastFrame().particles, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 2);
 }

@@ -12,22 +12,27 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/animation/particle_system.hpp"
+#include "engine/render/gl/builtin_meshes.hpp"
 #include "engine/render/gl/egl_context.hpp"
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/gl_shader_sources.hpp"
 #include "engine/render/gl/render_quality.hpp"
 #include "engine/render/gl/render_view.hpp"
+#include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/physics/primitive_colliders.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/quality_levels.hpp"
+#include "engine/terrain/terrain_tile.hpp"
 #include "engine/ui/ui_screen.hpp"
 
 namespace engine {
@@ -120,6 +125,24 @@ struct GpuTexture {
     GLuint id = 0;  // 0: could not be read; drawn white
     bool translucent = false;
 };
+
+// A terrain tile's surface, rebuilt when its heights, holes, layers or the level of detail change.
+struct TerrainEntry {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("terrain");
+    const TerrainData* data = nullptr;
+    std::uint64_t heights = 0, holes = 0;
+    int layers = -1, cells = 0;
+    std::uint64_t alphaSum = 0;
+    std::uint64_t lastSeen = 0;
+};
+
+// Alpha maps carry no change count: a checksum of their texels tells a repaint.
+std::uint64_t AlphaChecksum(const TerrainData& d) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < d.alphamapTextureCount(); ++i)
+        for (std::byte b : d.alphamapTexture(i).Bytes()) h = (h ^ static_cast<std::uint64_t>(b)) * 1099511628211ull;
+    return h;
+}
 
 struct DrawItem {
     const GpuMesh* mesh;
@@ -268,7 +291,7 @@ public:
         viewProj_ = projection * viewMatrix;
         ExtractPlanes(viewProj_);
 
-        Gather(world, quality.drawDistance);
+        Gather(world, quality);
         const bool shadows = quality.shadows;
         if (shadows) DrawShadowMap(quality.shadowMapSize, std::min(quality.drawDistance, 80.0f));
 
@@ -485,14 +508,14 @@ private:
         const GLenum usage = mesh->isDynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW;
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         if (vboBytes > g.vboBytes || vboBytes == 0) {
-            glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(vboBytes, 1), vertexScratch_.data(), usage);
+            glBufferData(GL_ARRAY_BUFFER, std::max<GLsizeiptr>(vboBytes, 1), vboBytes ? vertexScratch_.data() : nullptr, usage);
             g.vboBytes = vboBytes;
         } else {
             glBufferSubData(GL_ARRAY_BUFFER, 0, vboBytes, vertexScratch_.data());
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         if (iboBytes > g.iboBytes || iboBytes == 0) {
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(iboBytes, 1), tris.data(), usage);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, std::max<GLsizeiptr>(iboBytes, 1), iboBytes ? tris.data() : nullptr, usage);
             g.iboBytes = iboBytes;
         } else {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, iboBytes, tris.data());
@@ -543,10 +566,96 @@ private:
         return textures_.emplace(name, t).first->second;
     }
 
-    void Gather(World& world, float drawDistance) {
+    void GatherTerrain(World& world, const RenderQuality& quality) {
+        tiles_.clear();
+        world.FindObjectsOfType(tiles_);
+        for (TerrainTile* tile : tiles_) {
+            if (!tile->isActiveAndEnabled() || !tile->terrainData || !tile->terrainData->prepared()) continue;
+            const Bounds b = tile->worldBounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > quality.drawDistance) continue;
+            const bool visible = InFrustum(b);
+            TerrainEntry& e = terrain_[tile];
+            e.lastSeen = frame_;
+            const TerrainData& d = *tile->terrainData;
+            // Repaints are looked for every 15 frames; heights and holes count their changes.
+            const bool checkAlpha = e.data != &d || frame_ % 15 == 0;
+            const std::uint64_t alphaSum = checkAlpha ? AlphaChecksum(d) : e.alphaSum;
+            if (e.data != &d || alphaSum != e.alphaSum || e.heights != d.heightsVersion() || e.holes != d.holesVersion() ||
+                e.layers != d.alphamapLayers() || e.cells != quality.terrainCells) {
+                if (!BuildTerrainMesh(*tile, quality.terrainCells, *e.mesh, terrainScratch_)) continue;
+                e.data = &d;
+                e.heights = d.heightsVersion();
+                e.holes = d.holesVersion();
+                e.layers = d.alphamapLayers();
+                e.cells = quality.terrainCells;
+                e.alphaSum = alphaSum;
+            }
+            const GpuMesh* gpu = Upload(e.mesh);
+            if (!gpu) continue;
+            DrawItem item{gpu, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+                          Distance(b.center, view_.position)};
+            if (!visible) item.color.a = -1;
+            opaque_.push_back(item);
+        }
+        if (frame_ % 120 == 0)
+            for (auto it = terrain_.begin(); it != terrain_.end();)
+                it = frame_ - it->second.lastSeen > 120 ? terrain_.erase(it) : std::next(it);
+    }
+
+    // The stand-in shape of a collider in world space, or false for kinds not drawn.
+    bool ColliderShape(const Collider& c, const GpuMesh*& mesh, Matrix4x4& model) {
+        const Matrix4x4& toWorld = c.transform().localToWorldMatrix();
+        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+            mesh = Upload(cube_);
+            model = toWorld * Matrix4x4::Translate(box->center) * Matrix4x4::Scale(box->size);
+        } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+            mesh = Upload(sphere_);
+            const float d = sphere->radius * 2;
+            model = toWorld * Matrix4x4::Translate(sphere->center) * Matrix4x4::Scale({d, d, d});
+        } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+            // A capsule as the ellipsoid through its ends.
+            mesh = Upload(sphere_);
+            const float d = capsule->radius * 2;
+            Vector3 s{d, d, d};
+            const float length = std::max(capsule->height, d);
+            if (capsule->axis() == 0) s.x = length;
+            if (capsule->axis() == 1) s.y = length;
+            if (capsule->axis() == 2) s.z = length;
+            model = toWorld * Matrix4x4::Translate(capsule->center) * Matrix4x4::Scale(s);
+        } else {
+            return false;
+        }
+        return mesh != nullptr;
+    }
+
+    void GatherColliders(World& world, float drawDistance) {
+        colliders_.clear();
+        world.FindObjectsOfType(colliders_);
+        for (Collider* c : colliders_) {
+            if (!c->isActiveAndEnabled() || c->isTrigger) continue;
+            if (auto* r = c->GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) continue;
+            const Bounds b = c->bounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > drawDistance) continue;
+            const bool visible = InFrustum(b);
+            const GpuMesh* mesh = nullptr;
+            Matrix4x4 model;
+            if (!ColliderShape(*c, mesh, model)) continue;
+            DrawItem item{mesh, model, c->attachedRigidbody() ? look.movingColliderColor : look.staticColliderColor,
+                          whiteTexture_, true, true, Distance(b.center, view_.position)};
+            if (!visible) item.color.a = -1;
+            opaque_.push_back(item);
+        }
+    }
+
+    void Gather(World& world, const RenderQuality& quality) {
+        const float drawDistance = quality.drawDistance;
         renderers_.clear();
         opaque_.clear();
         translucent_.clear();
+        GatherTerrain(world, quality);
+        if (look.drawColliders) GatherColliders(world, drawDistance);
         world.FindObjectsOfType(renderers_);
         for (MeshRenderer* r : renderers_) {
             if (!r->isActiveAndEnabled()) continue;
@@ -607,6 +716,10 @@ private:
         const float half = range * 0.6f;
         lightViewProj_ = OrthographicMatrix(-half, half, -half, half, 0.1f, depth) * ViewMatrix(light);
 
+        // The map is a target now, not a source.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
         glViewport(0, 0, size, size);
         glDepthMask(GL_TRUE);
@@ -793,6 +906,11 @@ private:
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
     std::vector<MeshRenderer*> renderers_;
+    std::vector<TerrainTile*> tiles_;
+    std::vector<Collider*> colliders_;
+    std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
+    std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
+    TerrainMeshScratch terrainScratch_;
     std::vector<ParticleSystem*> systems_;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;

@@ -11,6 +11,7 @@ struct RenderQuality {
     bool shadows = true;        // the directional light casts shadows
     int shadowMapSize = 2048;   // texels along one side of the shadow map
     float drawDistance = 1000;  // metres: farther renderers are skipped and fog closes the view
+    int terrainCells = 128;     // at most this many cells along a terrain tile's side
 };
 
 // "Low", "Medium" and "High" by name (any case); other names by their place in the list, the

@@ -5,6 +5,7 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/core/bounds.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/world.hpp"
 
@@ -20,18 +21,27 @@ Camera* FindCameraIn(const SceneObject& object) {
     return nullptr;
 }
 
-void GatherBounds(const SceneObject& object, Bounds& bounds, bool& any) {
-    if (!object.activeInHierarchy()) return;
-    if (auto* r = object.GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) {
-        const Bounds b = r->bounds();
-        if (any) {
-            bounds.Encapsulate(b);
-        } else {
-            bounds = b;
-            any = true;
-        }
+void Add(const Bounds& b, Bounds& bounds, bool& any) {
+    if (any) {
+        bounds.Encapsulate(b);
+    } else {
+        bounds = b;
+        any = true;
     }
-    for (const Transform* child : object.transform().children()) GatherBounds(child->sceneObject(), bounds, any);
+}
+
+// What the scene draws, or (with `moving`) only its bodies that move.
+void GatherBounds(const SceneObject& object, bool moving, Bounds& bounds, bool& any) {
+    if (!object.activeInHierarchy()) return;
+    if (moving) {
+        if (auto* c = object.GetComponent<Collider>(); c && c->isActiveAndEnabled() && !c->isTrigger && c->attachedRigidbody())
+            Add(c->bounds(), bounds, any);
+    } else if (auto* r = object.GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) {
+        Add(r->bounds(), bounds, any);
+    } else if (auto* c = object.GetComponent<Collider>(); c && c->isActiveAndEnabled() && !c->isTrigger) {
+        Add(c->bounds(), bounds, any);
+    }
+    for (const Transform* child : object.transform().children()) GatherBounds(child->sceneObject(), moving, bounds, any);
 }
 
 }  // namespace
@@ -57,9 +67,13 @@ RenderView FindRenderView(const World& world) {
         view.fromCamera = true;
         return view;
     }
+    // The moving bodies when there are any (the bike rather than the whole world), else all.
     Bounds bounds;
     bool any = false;
-    for (const SceneObject* root : world.roots()) GatherBounds(*root, bounds, any);
+    for (const SceneObject* root : world.roots()) GatherBounds(*root, true, bounds, any);
+    if (any) bounds.Expand(4);
+    for (const SceneObject* root : world.roots())
+        if (!any) GatherBounds(*root, false, bounds, any);
     if (!any) bounds = Bounds({0, 0, 0}, {10, 10, 10});
     // From behind and above, far enough that the bounding sphere fits the vertical view.
     const float radius = std::max(bounds.extents.Length(), 0.5f);

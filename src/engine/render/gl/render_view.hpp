@@ -1,8 +1,8 @@
 #pragma once
 // Where the 3-D view is drawn from. The active camera of the scene (the first live Camera in
 // hierarchy order, which its camera brain places) gives the pose, the vertical field of view
-// and the clip planes; a scene without one is looked at from behind and above so that everything it draws
-// is in view.
+// and the clip planes; a scene without one is looked at from behind and above, framing its
+// moving bodies when it has any and everything it draws otherwise.
 #include "engine/core/matrix4x4.hpp"
 #include "engine/core/quaternion.hpp"
 #include "engine/core/vector.hpp"

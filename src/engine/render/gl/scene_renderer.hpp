@@ -1,6 +1,7 @@
 #pragma once
 // Draws a world with OpenGL ES 3.0: the sky, every live MeshRenderer (material colour and main
 // texture, vertex colours with alpha, lit by one directional light with a shadow map), the
+// terrain tiles from their height maps (layer colours blended by the alpha maps, holes cut), the
 // particle effects as camera-facing quads, and the UI canvases over the view. The view comes
 // from FindRenderView; the world's quality level sets the resolution scale, the shadows and
 // the draw distance. Either the renderer owns an offscreen context (EGL without a display, drawing
@@ -21,10 +22,16 @@ class World;
 struct SceneLook {
     Color skyTop{0.33f, 0.55f, 0.86f};
     Color skyHorizon{0.75f, 0.85f, 0.95f};
-    Color groundHaze{0.55f, 0.58f, 0.6f};  // below the horizon, where nothing is drawn
+    Color groundHaze{0.75f, 0.85f, 0.95f};  // below the horizon, where nothing is drawn (the fog colour)
     Vector3 lightDirection{-0.4f, -0.8f, 0.45f};  // the way the light travels
     Color lightColor{1.0f, 0.96f, 0.9f};
     float ambient = 0.38f;
+    // Box, sphere and capsule colliders on objects without a MeshRenderer are drawn as their
+    // shapes (bodies that move in orange, static ones in grey), so scenes without art still show
+    // the bike, the ragdoll and the ground.
+    bool drawColliders = true;
+    Color movingColliderColor{0.92f, 0.55f, 0.2f};
+    Color staticColliderColor{0.62f, 0.62f, 0.64f};
 };
 
 struct FrameStats {
