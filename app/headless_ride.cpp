@@ -3,8 +3,11 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <string>
 #include <system_error>
+#include <vector>
 
+#include "bike/rivlo_bike_controller.hpp"
 #include "engine/ads/ad_service.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/field_trace.hpp"
@@ -48,6 +51,21 @@ private:
     std::filesystem::path path_, temp_;
     std::ofstream out_;
 };
+
+// Without chosen columns a trace follows every bike of the scene: where it is, how fast, in
+// which gear and whether it touches the ground.
+std::string BikeColumns(engine::World& world) {
+    std::vector<rivlo::RivloBikeController*> bikes;
+    world.FindObjectsOfType(bikes, true);
+    std::string columns;
+    for (rivlo::RivloBikeController* bike : bikes) {
+        const std::string p = bike->sceneObject().path();
+        for (const char* field : {":Transform.position", ":RivloBikeController.speed", ":RivloBikeController.currentGear",
+                                  ":RivloBikeController.bikeIsGrounded"})
+            columns += (columns.empty() ? "" : ",") + p + field;
+    }
+    return columns;
+}
 
 void PrintSummary(engine::World& world) {
     const rivlo::RideSummary& s = world.system<rivlo::RideStats>().summary();
@@ -101,6 +119,10 @@ int RunHeadlessRide(const RideOptions& o) {
 
     TraceFile traceFile;
     const bool tracing = !o.trace.empty();
+    if (tracing && o.fields.empty() && !trace.AddColumns(BikeColumns(world), error)) {
+        std::cerr << "rivlo ride: " << error << '\n';
+        return 2;
+    }
     if (tracing && !traceFile.Open(o.trace)) {
         std::cerr << o.trace.string() << ": cannot write the trace\n";
         return 1;
