@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/input/input_script.hpp"
@@ -28,6 +29,8 @@ struct DemoWorld {
     static constexpr int kFps = 60;
     engine::World world{DemoSettings()};
     engine::InputScript script;
+    std::unique_ptr<engine::InputScriptPlayer> player;
+    long frame = 0;  // frames played since the script was set
 
     DemoWorld() {
         // Class-level values live for the process; each test starts as a fresh launch.
@@ -39,22 +42,24 @@ struct DemoWorld {
         EXPECT_TRUE(world.scenes().LoadBuildList("build.json"));
     }
 
+    // The script's clock starts with the next frame played.
     void Script(const std::string& text) {
         std::string error;
         ASSERT_TRUE(script.Parse(text, "test script", error)) << error;
+        player = std::make_unique<engine::InputScriptPlayer>(script);
     }
     void ScriptFile(const char* file) {
         std::string error;
         ASSERT_TRUE(script.Load(std::string(RIVLO_SOURCE_DIR "/assets/") + file, error)) << error;
+        player = std::make_unique<engine::InputScriptPlayer>(script);
     }
 
-    // Plays the script for `seconds` at a fixed frame rate; `each` sees the world after every
-    // frame, with the time at the frame's end.
+    // Plays on for `seconds` at a fixed frame rate; `each` sees the world after every frame,
+    // with the script time at the frame's end.
     void Play(double seconds, const std::function<void(double)>& each = {}) {
-        engine::InputScriptPlayer player(script);
-        const int frames = static_cast<int>(seconds * kFps);
-        for (int frame = 0; frame < frames; ++frame) {
-            player.Apply(world, static_cast<double>(frame) / kFps);
+        const int frames = static_cast<int>(seconds * kFps + 0.5);
+        for (int i = 0; i < frames; ++i, ++frame) {
+            if (player) player->Apply(world, static_cast<double>(frame) / kFps);
             world.Tick(1.0f / kFps);
             if (each) each(static_cast<double>(frame + 1) / kFps);
         }
