@@ -28,11 +28,15 @@ TEST_F(DemoRide, TheDemoScriptRidesJumpsCrashesResetsAndChangesBike) {
     const Vector3 spawn = world.Find("SpawnPoint")->transform().position();
 
     double crashedAt = -1;
+    Vector3 crashPoint;
     float cameraToHips = -1;
     bool followsHips = false;
     float speedAtGearTwo = 0;
     Play(30, [&](double t) {
-        if (crashedAt < 0 && sport->isRagdollActivated) crashedAt = t;
+        if (crashedAt < 0 && sport->isRagdollActivated) {
+            crashedAt = t;
+            crashPoint = world.Find("SpawnPoint/Sport")->transform().position();
+        }
         // A second after the crash the cameras watch the tumbling rider.
         if (crashedAt > 0 && cameraToHips < 0 && t >= crashedAt + 1) {
             ASSERT_NE(sport->characterRagdollInstance, nullptr);
@@ -61,6 +65,8 @@ TEST_F(DemoRide, TheDemoScriptRidesJumpsCrashesResetsAndChangesBike) {
     // The crash: into the leaning wall, with a ragdoll the cameras follow.
     EXPECT_GT(crashedAt, 17) << "not before the run at the wall";
     EXPECT_LT(crashedAt, 21);
+    const Vector3 wall = world.Find("Course/LeaningWall")->transform().position();
+    EXPECT_LT(engine::Distance(crashPoint, wall), 3) << "the crash happens at the leaning wall";
     EXPECT_TRUE(followsHips);
     EXPECT_GT(cameraToHips, 2);
     EXPECT_LT(cameraToHips, 12);
