@@ -35,6 +35,25 @@ TEST_F(BikeDrive, FullThrottleFollowsTheAccelerationCurveUpToMaxSpeedAndNoFurthe
     EXPECT_LE(maxVz, 80.001f);
 }
 
+TEST(BikeGrip, OneStepRemovesTheFrictionShareOfTheSidewaysVelocity) {
+    struct Case {
+        const char* name;
+        bool handBrake;
+        float kept;  // share of vx left after one step
+    };
+    // FrictionCurve(0.5 / 80) is 0.994; the hand brake halves the grip.
+    for (Case c : {Case{"gripping", false, 1 - 0.5f * 0.994f},
+                   Case{"hand brake", true, 1 - 0.25f * 0.994f}}) {
+        SCOPED_TRACE(c.name);
+        testing::BikeRide r;
+        r.RideOnFlat();
+        if (c.handBrake) r.Press(engine::KeyCode::Space);
+        r.rb->SetVelocity(r.bike->bikeReferences.Rotator->right() * 0.5f);
+        r.t.Tick(1, 0.02f);
+        EXPECT_NEAR(r.LocalVelocity().x, 0.5f * c.kept, 0.002f);
+    }
+}
+
 TEST_F(BikeDrive, CoastingSlowsByTheRollingResistanceAndFadesOutNearStandstill) {
     RideOnFlat();
     rb->SetVelocity({0, 0, 3});
