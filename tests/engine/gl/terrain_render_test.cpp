@@ -88,3 +88,32 @@ TEST_F(TerrainBelow, HolesAreCut) {
 
 }  // namespace
 }  // namespace engine::gltest
+
+namespace engine::gltest {
+namespace {
+
+TEST(TerrainScene, SkyAboveTheBoxInTheMiddleTerrainBelow) {
+    World world(TestSettings("box-terrain"));
+    AddCamera(world, {0, 1.5f, -8}, {0, 0, 0});
+    AddShape(world, "Box", MakeCubeMesh(1.5f), Color{0.9f, 0.1f, 0.1f}, {0, 1.5f, 0});
+    auto data = std::make_shared<TerrainData>();
+    data->size = {200, 20, 200};
+    data->heightmapResolution = 65;
+    auto grass = std::make_shared<TerrainLayer>();
+    grass->color = Color{0.2f, 0.65f, 0.2f};
+    data->layers = {grass};
+    SceneObject& tile = world.CreateObject("Terrain");
+    tile.transform().SetPosition({-100, 0, -100});
+    tile.AddComponent<TerrainTile>(data);
+    world.Tick(0.02f);
+    constexpr int kW = 160, kH = 120;
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    for (int x : {2, kW / 2, kW - 3}) EXPECT_TRUE(IsSky(image.At(x, 1))) << Describe(image.At(x, 1));
+    EXPECT_TRUE(IsReddish(image.At(kW / 2, kH / 2))) << Describe(image.At(kW / 2, kH / 2));
+    for (int x : {5, kW / 2, kW - 6}) EXPECT_TRUE(IsGreenish(image.At(x, kH - 2))) << Describe(image.At(x, kH - 2));
+}
+
+}  // namespace
+}  // namespace engine::gltest
