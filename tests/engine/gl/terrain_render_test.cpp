@@ -1,5 +1,8 @@
 // Terrain tiles drawn from their height maps: the layer colours where the alpha maps paint
 // them, holes cut through, and repaints and height edits showing on the next frame.
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "engine/terrain/terrain_tile.hpp"
@@ -71,6 +74,24 @@ TEST_F(TerrainBelow, RepaintsAndHeightEditsShowOnTheNextFrames) {
     data().SetHeights(0, 0, 33, 33, high);
     RIVLO_RENDER_OR_SKIP(renderer, world, image);
     EXPECT_FALSE(IsGreenish(image.At(kSide / 2, kSide / 2))) << Describe(image.At(kSide / 2, kSide / 2));
+}
+
+TEST_F(TerrainBelow, LayerTexturesAreBlendedByTheAlphaMaps) {
+    // A magenta picture on the first layer (tinted white); the second layer stays a flat blue.
+    FrameImage picture{2, 2, {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}};
+    const std::string file = ::testing::TempDir() + "/rivlo-layer-" + std::to_string(::getpid()) + ".png";
+    std::string error;
+    ASSERT_TRUE(WritePng(picture, file, error)) << error;
+    data().layers[0]->texture = file;
+    data().layers[0]->color = Color::White();
+    PaintRightHalfBlue();
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kSide, kSide);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    std::remove(file.c_str());
+    const Color32 left = image.At(kSide / 4, kSide / 2), right = image.At(kSide * 3 / 4, kSide / 2);
+    EXPECT_TRUE(left.r > left.g + 80 && left.b > left.g + 80) << "the texture: " << Describe(left);
+    EXPECT_TRUE(right.b > right.r + 60) << "the flat second layer: " << Describe(right);
 }
 
 TEST_F(TerrainBelow, HolesAreCut) {
