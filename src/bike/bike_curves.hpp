@@ -10,7 +10,8 @@ struct BikeCurves {
     static constexpr const char* kTypeName = "BikeCurves";
 
     // Drive factor over speed / maxSpeed.
-    engine::Curve AccelerationCurve = engine::Curve::Flat({{0.0f, 1.0f}, {0.5f, 0.8f}, {1.0f, 0.5f}});
+    engine::Curve AccelerationCurve =
+        engine::Curve::Flat({{0.0f, 1.0f}, {0.5f, 0.8f}, {1.0f, 0.5f}});
     // Reverse factor over speed / reverseMaxSpeed.
     engine::Curve ReverseAccelerationCurve = engine::Curve::Flat({{0.0f, 1.0f}, {1.0f, 0.2f}});
     // Steering-angle factor over |forward speed| / maxSpeed.

@@ -19,7 +19,9 @@ void BikeInputProvider::setDefaultInput() {
     WheelieKey = KeyCode::LeftShift;
 }
 
-void BikeInputProvider::OnFrame() { SetPlayerInput(); }
+void BikeInputProvider::OnFrame() {
+    SetPlayerInput();
+}
 
 float BikeInputProvider::ControlValue(KeyCode key, const UiButton_Rivlo* button) const {
     // Held, not just pressed this frame; an unassigned key is never held.
@@ -38,7 +40,8 @@ void BikeInputProvider::SetPlayerInput() {
     if (rivloBikeController == nullptr) {
         // Play goes on without a bike to drive; say so once rather than every frame.
         if (!reportedMissingBike)
-            log().Error("BikeInputProvider on " + sceneObject().path() + ": no RivloBikeController assigned");
+            log().Error("BikeInputProvider on " + sceneObject().path() +
+                        ": no RivloBikeController assigned");
         reportedMissingBike = true;
         return;
     }

@@ -15,7 +15,9 @@ constexpr float kAngleEpsilon = 1e-15f;
 constexpr float kSmallestNormal = std::numeric_limits<float>::min();
 
 // x wrapped into 0 ... 360; the clamp catches the rounding of floor for tiny negative x.
-float wrap360(float x) { return engine::mathf::Clamp(x - std::floor(x / 360.0f) * 360.0f, 0.0f, 360.0f); }
+float wrap360(float x) {
+    return engine::mathf::Clamp(x - std::floor(x / 360.0f) * 360.0f, 0.0f, 360.0f);
+}
 }  // namespace
 
 Vector3 normalizeOrZero(Vector3 v) {
@@ -58,6 +60,8 @@ Vector3 clampLength(Vector3 v, float max) {
     return v / v.Length() * max;
 }
 
-float clamp01(float x) { return engine::mathf::Clamp01(x); }
+float clamp01(float x) {
+    return engine::mathf::Clamp01(x);
+}
 
 }  // namespace rivlo

@@ -32,11 +32,13 @@ void RivloBikeController::OnCreate() {
 
 bool RivloBikeController::HasRequiredReferences() {
     const BikeReferences& r = bikeReferences;
-    bool ready = r.Rotator && r.FrontWheelParent && r.RearWheelParent && r.FrontWheel && r.RearWheel && r.BikeRb;
+    bool ready = r.Rotator && r.FrontWheelParent && r.RearWheelParent && r.FrontWheel &&
+                 r.RearWheel && r.BikeRb;
     // Without these parts the bike cannot ride; play goes on with the bike standing still.
     if (!ready && !reportedMissingReferences)
         log().Error("RivloBikeController on " + sceneObject().path() +
-                    ": Rotator, wheel parents, wheels and BikeRb must all be assigned; the bike stays idle");
+                    ": Rotator, wheel parents, wheels and BikeRb must all be assigned; the bike "
+                    "stays idle");
     reportedMissingReferences = !ready;
     return ready;
 }
@@ -47,17 +49,22 @@ void RivloBikeController::OnStart() {
     const BikeReferences& r = bikeReferences;
     r.BikeRb->useGravity = false;  // gravity is applied with the other accelerations
     wasGrounded = bikeIsGrounded;
-    maxFrontRaycastDistance = RaycastDistance(bikeGeometry.FrontWheelRadius, bikeGeometry.FrontWheelAngle);
-    maxRearRaycastDistance = RaycastDistance(bikeGeometry.RearWheelRadius, bikeGeometry.RearWheelAngle);
+    maxFrontRaycastDistance =
+        RaycastDistance(bikeGeometry.FrontWheelRadius, bikeGeometry.FrontWheelAngle);
+    maxRearRaycastDistance =
+        RaycastDistance(bikeGeometry.RearWheelRadius, bikeGeometry.RearWheelAngle);
     wheelbase = engine::Distance(r.FrontWheel->position(), r.RearWheel->position());
     projectedBikeForward = r.Rotator->forward();
     projectedBikeUp = r.Rotator->up();
     // The model's forward and its wheel line keep this angle; alignment restores it. Signed so
     // that a front wheel parent higher than the rear tips the target the other way.
-    Vector3 wheelLine = normalizeOrZero(r.FrontWheelParent->position() - r.RearWheelParent->position());
+    Vector3 wheelLine =
+        normalizeOrZero(r.FrontWheelParent->position() - r.RearWheelParent->position());
     projectedForwardOffsetAngle = angleBetween(r.Rotator->forward(), wheelLine);
-    if (Dot(wheelLine, r.Rotator->up()) > 0) projectedForwardOffsetAngle = -projectedForwardOffsetAngle;
-    if (skidmarkController != nullptr) skidmarkController->SkidmarkWidth = bikeGeometry.RearWheelWidth;
+    if (Dot(wheelLine, r.Rotator->up()) > 0)
+        projectedForwardOffsetAngle = -projectedForwardOffsetAngle;
+    if (skidmarkController != nullptr)
+        skidmarkController->SkidmarkWidth = bikeGeometry.RearWheelWidth;
 }
 
 void RivloBikeController::OnFrame() {
@@ -65,10 +72,12 @@ void RivloBikeController::OnFrame() {
     dt = time().deltaTime();
     fixedDt = time().fixedDeltaTime();
     BikeReferences& r = bikeReferences;
-    PlaceWheelOnGround(*r.FrontWheelParent, *r.FrontWheel, bikeGeometry.FrontWheelRadius, bikeGeometry.FrontWheelAngle,
-                       maxFrontRaycastDistance, frontWheelHit, frontWheelIsGrounded, groundNormal_front);
-    PlaceWheelOnGround(*r.RearWheelParent, *r.RearWheel, bikeGeometry.RearWheelRadius, bikeGeometry.RearWheelAngle,
-                       maxRearRaycastDistance, rearWheelHit, rearWheelIsGrounded, groundNormal_rear);
+    PlaceWheelOnGround(*r.FrontWheelParent, *r.FrontWheel, bikeGeometry.FrontWheelRadius,
+                       bikeGeometry.FrontWheelAngle, maxFrontRaycastDistance, frontWheelHit,
+                       frontWheelIsGrounded, groundNormal_front);
+    PlaceWheelOnGround(*r.RearWheelParent, *r.RearWheel, bikeGeometry.RearWheelRadius,
+                       bikeGeometry.RearWheelAngle, maxRearRaycastDistance, rearWheelHit,
+                       rearWheelIsGrounded, groundNormal_rear);
     calculateSurfaceParams();
     AlignRotator(*r.Rotator, projectedBikeForward, projectedBikeUp);
 
@@ -96,7 +105,8 @@ void RivloBikeController::OnFrame() {
 void RivloBikeController::OnFixedStep() {
     if (!referencesReady) return;
     fixedDt = time().fixedDeltaTime();
-    localBikeVelocity = bikeReferences.Rotator->InverseTransformDirection(bikeReferences.BikeRb->velocity());
+    localBikeVelocity =
+        bikeReferences.Rotator->InverseTransformDirection(bikeReferences.BikeRb->velocity());
     speed = localBikeVelocity.Length();
     AddGravity();
     calculateSuspensionParams();
@@ -119,8 +129,8 @@ void RivloBikeController::StopBike() {
     if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetMute(true);
 }
 
-void RivloBikeController::provideInput(float accelerate, float reverse, float handBrake, float steerLeft,
-                                       float steerRight, float wheelie) {
+void RivloBikeController::provideInput(float accelerate, float reverse, float handBrake,
+                                       float steerLeft, float steerRight, float wheelie) {
     bikeInput.Accelerate = accelerate;
     bikeInput.Reverse = reverse;
     bikeInput.HandBrake = handBrake;
@@ -135,7 +145,8 @@ void RivloBikeController::CurrntGearProperty(int gear) {
     // last shift's sound has finished.
     engine::AudioSource* shiftSound = bikeAudio.gearShiftSound;
     bool shiftSoundPlaying = shiftSound != nullptr && shiftSound->isPlaying();
-    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSoundPlaying && bikeIsGrounded) {
+    if (bikeInput.Accelerate > 0 && localBikeVelocity.z > 0 && !shiftSoundPlaying &&
+        bikeIsGrounded) {
         bikeEvents.OnGearChange.Invoke();
         if (shiftSound != nullptr) shiftSound->Play();
         StartRoutine(shiftingGear());
@@ -144,8 +155,8 @@ void RivloBikeController::CurrntGearProperty(int gear) {
     if (bikeAudio.engineSound != nullptr) bikeAudio.engineSound->SetVolume(0.5f);
 }
 
-engine::Vector3 RivloBikeController::RotateVector(engine::Vector3 originalVector, engine::Vector3 axis,
-                                                  float degree) {
+engine::Vector3 RivloBikeController::RotateVector(engine::Vector3 originalVector,
+                                                  engine::Vector3 axis, float degree) {
     return engine::Quaternion::AngleAxis(degree, axis) * originalVector;
 }
 

@@ -40,38 +40,40 @@ public:
     BikeCurves bikeCurves;
     BikeAudio bikeAudio;
     std::vector<int> gearSpeeds = {40, 80, 120, 160, 220};  // m/s thresholds, ascending
-    int currentGear = 1;                                     // 1 ... gearSpeeds.size()
+    int currentGear = 1;                                    // 1 ... gearSpeeds.size()
     BikeEvents bikeEvents;
 
     // Measured or kept by the controller; not read from files.
-    float projectedForwardOffsetAngle = 0;  // degrees between rotator forward and the wheel-parent line
-    bool bikeIsGrounded = false;            // at least one wheel on drivable ground
-    bool frontWheelIsGrounded = false;      // the front ray hit this frame
-    bool rearWheelIsGrounded = false;       // the rear ray hit this frame
+    float projectedForwardOffsetAngle =
+        0;                              // degrees between rotator forward and the wheel-parent line
+    bool bikeIsGrounded = false;        // at least one wheel on drivable ground
+    bool frontWheelIsGrounded = false;  // the front ray hit this frame
+    bool rearWheelIsGrounded = false;   // the rear ray hit this frame
     bool isDoingWheelie = false;
-    bool canAccelerate = true;              // drive and brake input accepted
-    bool canTurn = true;                    // kept by StartBike and StopBike; turning does not read it
+    bool canAccelerate = true;  // drive and brake input accepted
+    bool canTurn = true;        // kept by StartBike and StopBike; turning does not read it
 
     // Written only by the controller, read by the rider, crash and camera components.
-    engine::Vector3 localBikeVelocity;      // body velocity in the rotator's frame, m/s
-    int CurrentSteerInput = 0;              // -1 left, 0, +1 right, for this frame
+    engine::Vector3 localBikeVelocity;  // body velocity in the rotator's frame, m/s
+    int CurrentSteerInput = 0;          // -1 left, 0, +1 right, for this frame
     SkidmarkController* skidmarkController = nullptr;
     bool isDoingBurnout = false;
-    float currentLeanAngle = 0;             // degrees of target roll, positive to the left
+    float currentLeanAngle = 0;  // degrees of target roll, positive to the left
 
     // Drive allowed again, turning allowed, engine sound audible.
     void StartBike();
     // Drive and turning refused, engine sound muted.
     void StopBike();
     // Input from any source other than the input provider (an AI, a replay).
-    void provideInput(float accelerate, float reverse, float handBrake, float steerLeft, float steerRight,
-                      float wheelie);
+    void provideInput(float accelerate, float reverse, float handBrake, float steerLeft,
+                      float steerRight, float wheelie);
     // The gear last set. Setting it runs the gear-change reaction: with the throttle open,
     // moving forward and on the ground, OnGearChange is raised and drive pauses for 0.3 s.
     int CurrntGearProperty() const { return currentGearTemp; }
     void CurrntGearProperty(int gear);
     // originalVector rotated by degree degrees about axis (a zero axis leaves it unchanged).
-    static engine::Vector3 RotateVector(engine::Vector3 originalVector, engine::Vector3 axis, float degree);
+    static engine::Vector3 RotateVector(engine::Vector3 originalVector, engine::Vector3 axis,
+                                        float degree);
     // Removes the share `factor` of the body's velocity along the target up direction, both
     // the part moving up and the part moving down.
     void reduceSurfaceNormalDownVelocity(float factor);
@@ -91,11 +93,12 @@ private:
     bool HasRequiredReferences();
 
     // Ground contact, every frame (rivlo_bike_ground.cpp).
-    void PlaceWheelOnGround(engine::Transform& wheelParent, engine::Transform& wheel, float radius, float wheelAngle,
-                            float maxRaycastDistance, engine::RaycastHit& hit, bool& isGrounded,
-                            engine::Vector3& normal);
+    void PlaceWheelOnGround(engine::Transform& wheelParent, engine::Transform& wheel, float radius,
+                            float wheelAngle, float maxRaycastDistance, engine::RaycastHit& hit,
+                            bool& isGrounded, engine::Vector3& normal);
     void calculateSurfaceParams();
-    void AlignRotator(engine::Transform& rotator, engine::Vector3 projectedForward, engine::Vector3 projectedUp);
+    void AlignRotator(engine::Transform& rotator, engine::Vector3 projectedForward,
+                      engine::Vector3 projectedUp);
     // Gravity and suspension, every physics step.
     void AddGravity();
     void calculateSuspensionParams();
@@ -163,13 +166,13 @@ private:
     // Drive, steering, lean and burnout.
     bool isApplyingBrake = false;
     bool isApplyingHandBrake = false;
-    float currentSteerAngle = 0;   // degrees
+    float currentSteerAngle = 0;  // degrees
     float steerSmoother = 0;
     bool isBournoutRotating = false;
-    float burnoutLerp = 0;         // 0 ... 1
-    float rotationAmount = 0;      // degrees per physics step
-    float rotationDirection = 0;   // -1 or +1 once a spin has run
-    float leanSmoother = 0;        // -1 ... +1
+    float burnoutLerp = 0;        // 0 ... 1
+    float rotationAmount = 0;     // degrees per physics step
+    float rotationDirection = 0;  // -1 or +1 once a spin has run
+    float leanSmoother = 0;       // -1 ... +1
     int currentGearTemp = 0;
     // Slips feeding smoke, skid sound and skidmarks.
     float forwardSlip_frontWheel = 0;

@@ -14,11 +14,13 @@ using engine::ForceMode;
 using engine::Vector3;
 
 namespace {
-constexpr float kMinSideSlip = 0.01f;   // m/s of sideways wheel speed that still counts as none
-constexpr float kMinSlipSpeed = 1;      // m/s below which only a burnout slips
+constexpr float kMinSideSlip = 0.01f;  // m/s of sideways wheel speed that still counts as none
+constexpr float kMinSlipSpeed = 1;     // m/s below which only a burnout slips
 }  // namespace
 
-Vector3 RivloBikeController::GroundForward() const { return projectOntoPlane(projectedBikeForward, groundNormal); }
+Vector3 RivloBikeController::GroundForward() const {
+    return projectOntoPlane(projectedBikeForward, groundNormal);
+}
 
 void RivloBikeController::AddFriction() {
     if (!bikeIsGrounded || isBournoutRotating) return;
@@ -27,8 +29,8 @@ void RivloBikeController::AddFriction() {
     float factor = bikeInput.HandBrake > 0 ? s.driftFrictionFactor : 1.0f;
     float k = bikeCurves.FrictionCurve.Evaluate(std::fabs(vx / s.maxSpeed));
     float a = s.frictionCoefficient * (-vx) / fixedDt * k;
-    bikeReferences.BikeRb->AddForceAtPosition(bikeReferences.Rotator->right() * a * factor, transform().position(),
-                                              ForceMode::Acceleration);
+    bikeReferences.BikeRb->AddForceAtPosition(bikeReferences.Rotator->right() * a * factor,
+                                              transform().position(), ForceMode::Acceleration);
 }
 
 void RivloBikeController::HandleAccelerationAndReverse() {
@@ -43,15 +45,16 @@ void RivloBikeController::HandleAccelerationAndReverse() {
         isApplyingHandBrake = false;
         if (bikeInput.Accelerate > 0) {
             if (vz >= 0)
-                a = std::min(s.acceleration * bikeCurves.AccelerationCurve.Evaluate(speed / s.maxSpeed),
-                             (s.maxSpeed - vz) / fixedDt);
+                a = std::min(
+                    s.acceleration * bikeCurves.AccelerationCurve.Evaluate(speed / s.maxSpeed),
+                    (s.maxSpeed - vz) / fixedDt);
             else
                 a = s.deceleration;
             isApplyingBrake = vz < 0;
         } else if (bikeInput.Reverse > 0) {
             if (vz < 0)
-                a = std::max(-s.reverseAcceleration *
-                                 bikeCurves.ReverseAccelerationCurve.Evaluate(speed / s.reverseMaxSpeed),
+                a = std::max(-s.reverseAcceleration * bikeCurves.ReverseAccelerationCurve.Evaluate(
+                                                          speed / s.reverseMaxSpeed),
                              -(vz + s.reverseMaxSpeed) / fixedDt);
             else
                 a = -s.deceleration;
@@ -111,7 +114,8 @@ void RivloBikeController::CalculateWheelSlips() {
         TotalSlip_frontWheel = std::fabs((forwardSlip_frontWheel + sideSlip_frontWheel) * 0.5f);
         TotalSlip_rearWheel = std::fabs((forwardSlip_rearWheel + sideSlip_rearWheel) * 0.5f);
     }
-    if (isDoingBurnout) TotalSlip_rearWheel = std::fabs((forwardSlip_rearWheel + sideSlip_rearWheel) * 0.5f);
+    if (isDoingBurnout)
+        TotalSlip_rearWheel = std::fabs((forwardSlip_rearWheel + sideSlip_rearWheel) * 0.5f);
     if (!bikeIsGrounded) {
         TotalSlip_frontWheel = 0;
         TotalSlip_rearWheel = 0;

@@ -17,26 +17,30 @@ using engine::Vector3;
 using engine::mathf::kDeg2Rad;
 
 namespace {
-constexpr float kWheelReturnRate = 20;        // per second, a wheel in the air back to its parent
+constexpr float kWheelReturnRate = 20;  // per second, a wheel in the air back to its parent
 constexpr float kOverCompressionAlignRate = 50;
 constexpr float kDamperMinCompression = 0.05f;
 constexpr float kSnapVelocityShare = 0.8f;
 }  // namespace
 
-void RivloBikeController::PlaceWheelOnGround(Transform& wheelParent, Transform& wheel, float radius, float wheelAngle,
-                                             float maxRaycastDistance, engine::RaycastHit& hit, bool& isGrounded,
+void RivloBikeController::PlaceWheelOnGround(Transform& wheelParent, Transform& wheel, float radius,
+                                             float wheelAngle, float maxRaycastDistance,
+                                             engine::RaycastHit& hit, bool& isGrounded,
                                              Vector3& normal) {
     Vector3 up = wheelParent.up();
     Vector3 origin = wheelParent.position() + up * radius;
     engine::RaycastHit found;
-    if (engine::Physics::Raycast(world(), origin, -up, found, maxRaycastDistance, bikeSettings.drivableLayerMask)) {
+    if (engine::Physics::Raycast(world(), origin, -up, found, maxRaycastDistance,
+                                 bikeSettings.drivableLayerMask)) {
         hit = found;
         // At the end of the ray the wheel sits at its parent's origin; nearer ground lifts it.
-        wheel.SetLocalPosition({0, radius + radius / std::cos(wheelAngle * kDeg2Rad) - hit.distance, 0});
+        wheel.SetLocalPosition(
+            {0, radius + radius / std::cos(wheelAngle * kDeg2Rad) - hit.distance, 0});
         isGrounded = true;
         normal = hit.normal;
     } else {
-        wheel.SetLocalPosition(engine::Lerp(wheel.localPosition(), Vector3::Zero(), clamp01(dt * kWheelReturnRate)));
+        wheel.SetLocalPosition(
+            engine::Lerp(wheel.localPosition(), Vector3::Zero(), clamp01(dt * kWheelReturnRate)));
         isGrounded = false;
         normal = Vector3::Up();
     }
@@ -46,7 +50,8 @@ void RivloBikeController::calculateSurfaceParams() {
     const BikeReferences& r = bikeReferences;
     if (frontWheelIsGrounded) {
         bikeIsGrounded = true;
-        groundNormal = rearWheelIsGrounded ? normalizeOrZero(groundNormal_front + groundNormal_rear) : groundNormal_front;
+        groundNormal = rearWheelIsGrounded ? normalizeOrZero(groundNormal_front + groundNormal_rear)
+                                           : groundNormal_front;
     } else {
         bikeIsGrounded = rearWheelIsGrounded;
         groundNormal = rearWheelIsGrounded ? groundNormal_rear : Vector3::Up();
@@ -64,10 +69,12 @@ void RivloBikeController::calculateSurfaceParams() {
 
     if (rearWheelIsGrounded && isDoingWheelie) {
         // The body levels out; the wheelie itself is the visual pitch.
-        projectedBikeForward = normalizeOrZero(projectOntoPlane(r.Rotator->forward(), Vector3::Up()));
+        projectedBikeForward =
+            normalizeOrZero(projectOntoPlane(r.Rotator->forward(), Vector3::Up()));
         projectedBikeUp = Vector3::Up();
     } else if (!frontWheelIsGrounded && !rearWheelIsGrounded) {
-        projectedBikeForward = normalizeOrZero(projectOntoPlane(r.Rotator->forward(), groundNormal));
+        projectedBikeForward =
+            normalizeOrZero(projectOntoPlane(r.Rotator->forward(), groundNormal));
         projectedBikeUp = groundNormal;
     }
 
@@ -80,12 +87,14 @@ void RivloBikeController::calculateSurfaceParams() {
     wasGrounded = bikeIsGrounded;
 }
 
-void RivloBikeController::AlignRotator(Transform& rotator, Vector3 projectedForward, Vector3 projectedUp) {
-    Vector3 forwardTarget = RotateVector(projectedForward, -rotator.right(), projectedForwardOffsetAngle);
+void RivloBikeController::AlignRotator(Transform& rotator, Vector3 projectedForward,
+                                       Vector3 projectedUp) {
+    Vector3 forwardTarget =
+        RotateVector(projectedForward, -rotator.right(), projectedForwardOffsetAngle);
     Quaternion target = Quaternion::LookRotation(forwardTarget, projectedUp);
     float rate = compression_Total > bikeSuspension.MaxCompression ? kOverCompressionAlignRate
-                 : bikeIsGrounded                                   ? bikeSettings.alignRotatorSpeed_Ground
-                                                                    : bikeSettings.alignRotatorSpeed_Air;
+                 : bikeIsGrounded ? bikeSettings.alignRotatorSpeed_Ground
+                                  : bikeSettings.alignRotatorSpeed_Air;
     rotator.SetRotation(Quaternion::Slerp(rotator.rotation(), target, rate * dt));
 }
 
@@ -94,12 +103,14 @@ void RivloBikeController::AddGravity() {
 }
 
 void RivloBikeController::calculateSuspensionParams() {
-    compression_f = frontWheelIsGrounded
-                        ? clamp01((maxFrontRaycastDistance - frontWheelHit.distance) / maxFrontRaycastDistance)
-                        : 0.0f;
-    compression_r = rearWheelIsGrounded
-                        ? clamp01((maxRearRaycastDistance - rearWheelHit.distance) / maxRearRaycastDistance)
-                        : 0.0f;
+    compression_f =
+        frontWheelIsGrounded
+            ? clamp01((maxFrontRaycastDistance - frontWheelHit.distance) / maxFrontRaycastDistance)
+            : 0.0f;
+    compression_r =
+        rearWheelIsGrounded
+            ? clamp01((maxRearRaycastDistance - rearWheelHit.distance) / maxRearRaycastDistance)
+            : 0.0f;
     compression_Total = clamp01((compression_f + compression_r) * 0.5f);
     float cf = std::cos(bikeGeometry.FrontWheelAngle * kDeg2Rad);
     float cr = std::cos(bikeGeometry.RearWheelAngle * kDeg2Rad);
@@ -121,7 +132,8 @@ void RivloBikeController::AddSuspension() {
     // The chosen normal within the bike's vertical plane.
     Vector3 dir = normalizeOrZero(projectOntoPlane(n, sideAxis));
     float w = Dot(dir, rb.velocity());
-    float spring = bikeSuspension.SpringForce * (compression_Total - compression_Total * bikeSuspension.groundStickFactor);
+    float spring = bikeSuspension.SpringForce *
+                   (compression_Total - compression_Total * bikeSuspension.groundStickFactor);
     float damper = 0;
     if (compression_Total >= kDamperMinCompression) {
         // Never more than the whole velocity along dir in one step.
@@ -142,7 +154,8 @@ void RivloBikeController::AddSuspension() {
     }
 
     float leanFactor = 1;
-    if (r.LeanTransform != nullptr) leanFactor = std::cos(std::fabs(r.LeanTransform->localEulerAngles().z) * kDeg2Rad);
+    if (r.LeanTransform != nullptr)
+        leanFactor = std::cos(std::fabs(r.LeanTransform->localEulerAngles().z) * kDeg2Rad);
     rb.AddForce(force * leanFactor, ForceMode::Acceleration);
 }
 

@@ -15,23 +15,32 @@ using engine::mathf::kDeg2Rad;
 using engine::mathf::kRad2Deg;
 
 namespace {
-constexpr float kMinSteerRadians = 0.01f;     // smaller steering angles do not turn
-constexpr float kMinWheelbase = 1e-5f;        // coinciding wheels cannot turn the bike
-constexpr float kLeanInputRate = 10;          // per second, lean direction smoothing
-constexpr float kMaxWheelieSlope = 20;        // degrees of ground normal from up
-constexpr float kBurnoutMaxSpeed = 1;         // m/s below which a steered burnout spins
-constexpr float kBurnoutSpinMaxForward = 1;   // m/s below which the rear wheel spins freely
+constexpr float kMinSteerRadians = 0.01f;    // smaller steering angles do not turn
+constexpr float kMinWheelbase = 1e-5f;       // coinciding wheels cannot turn the bike
+constexpr float kLeanInputRate = 10;         // per second, lean direction smoothing
+constexpr float kMaxWheelieSlope = 20;       // degrees of ground normal from up
+constexpr float kBurnoutMaxSpeed = 1;        // m/s below which a steered burnout spins
+constexpr float kBurnoutSpinMaxForward = 1;  // m/s below which the rear wheel spins freely
+
+// Writes only a changed rotation: every write marks the transform's subtree as moved, and a
+// resting bike would otherwise rewrite its handlebar, lean and wheelie every frame.
+void SetLocalRotationIfChanged(Transform& t, Quaternion q) {
+    q = q.Normalized();
+    if (!(t.localRotation() == q)) t.SetLocalRotation(q);
+}
 }  // namespace
 
 void RivloBikeController::steeringAnimation(float direction) {
     const BikeSettings& s = bikeSettings;
-    currentSteerAngle = s.maxTurnAngle * bikeCurves.SteeringCurve.Evaluate(std::fabs(localBikeVelocity.z) / s.maxSpeed);
+    currentSteerAngle = s.maxTurnAngle * bikeCurves.SteeringCurve.Evaluate(
+                                             std::fabs(localBikeVelocity.z) / s.maxSpeed);
     // With the hand brake the bar swings fully against the steering.
     float barAngle = bikeInput.HandBrake > 0 ? -s.maxTurnAngle : currentSteerAngle;
     Transform* bar = bikeReferences.BikeSteering;
     if (bar == nullptr) return;
     Quaternion target = Quaternion::AngleAxis(barAngle * direction, Vector3::Up());
-    bar->SetLocalRotation(Quaternion::Slerp(bar->localRotation(), target, dt * s.steeringAnimationSpeed));
+    SetLocalRotationIfChanged(
+        *bar, Quaternion::Slerp(bar->localRotation(), target, dt * s.steeringAnimationSpeed));
 }
 
 void RivloBikeController::AddTurning(float direction) {
@@ -60,7 +69,8 @@ void RivloBikeController::leaningAnimation(float direction) {
     float targetRoll = std::fabs(leanSmoother) * signedLean;
     if (Transform* lean = bikeReferences.LeanTransform) {
         Quaternion target = Quaternion::AngleAxis(targetRoll, Vector3::Forward());
-        lean->SetLocalRotation(Quaternion::Slerp(lean->localRotation(), target, dt * s.leaningAnimationSpeed));
+        SetLocalRotationIfChanged(
+            *lean, Quaternion::Slerp(lean->localRotation(), target, dt * s.leaningAnimationSpeed));
     }
     currentLeanAngle = targetRoll;
 }
@@ -69,7 +79,8 @@ void RivloBikeController::HandleBurnoutAndRotation() {
     const BikeInput& in = bikeInput;
     bool bothPedals = in.Accelerate > 0 && in.Reverse > 0;
     isDoingBurnout = bothPedals && frontWheelIsGrounded && rearWheelIsGrounded;
-    isBournoutRotating = bothPedals && (in.SteeringLeft > 0 || in.SteeringRight > 0) && speed < kBurnoutMaxSpeed;
+    isBournoutRotating =
+        bothPedals && (in.SteeringLeft > 0 || in.SteeringRight > 0) && speed < kBurnoutMaxSpeed;
     if (!isDoingBurnout) return;
 
     ApplyBrake();
@@ -81,7 +92,8 @@ void RivloBikeController::HandleBurnoutAndRotation() {
         rotationAmount = bikeSettings.burnoutRotationSpeed * fixedDt;
         float d = engine::Distance(r.FrontWheel->position(), r.Rotator->position());
         // A velocity write: the brake's acceleration of this step still acts on top of it.
-        r.BikeRb->SetVelocity(r.Rotator->right() * (-rotationDirection) * d * rotationAmount * burnoutLerp);
+        r.BikeRb->SetVelocity(r.Rotator->right() * (-rotationDirection) * d * rotationAmount *
+                              burnoutLerp);
     } else {
         rotationAmount = 0;
         burnoutLerp = 0;
@@ -113,18 +125,24 @@ void RivloBikeController::wheelieAnimation() {
         float t = wasDoingWheelie ? dt * s.alignRotatorSpeed_Ground : dt * s.wheelieAnimationSpeed;
         newX = blendAngle(x, 0, t);
     } else if (isDoingWheelie) {
-        newX = blendAngle(x, in.Wheelie > 0 ? -s.maxWheelieAngle : 0.0f, dt * s.wheelieAnimationSpeed);
+        newX =
+            blendAngle(x, in.Wheelie > 0 ? -s.maxWheelieAngle : 0.0f, dt * s.wheelieAnimationSpeed);
     } else {
         newX = blendAngle(x, 0, dt * s.wheelieAnimationSpeed);
     }
-    if (wheelie != nullptr) wheelie->SetLocalRotation(Quaternion::AngleAxis(newX, Vector3::Right()));
+    if (wheelie != nullptr)
+        SetLocalRotationIfChanged(*wheelie, Quaternion::AngleAxis(newX, Vector3::Right()));
 }
 
 void RivloBikeController::SpinWheel(Transform& wheel, const Transform& wheelParent, float degrees) {
-    wheel.RotateAround(wheel.position(), wheelParent.right(), degrees);
+    // The turn about the parent's right axis through the wheel's own centre leaves the wheel's
+    // position alone, so only its rotation is written.
+    Quaternion world = Quaternion::AngleAxis(degrees, wheelParent.right()) * wheel.rotation();
+    Quaternion parent =
+        wheel.parent() != nullptr ? wheel.parent()->rotation() : Quaternion::Identity();
+    Quaternion local = parent.Inverse() * world;
     // Only the turn about the wheel's own axle stays; the setter renormalises.
-    Quaternion q = wheel.localRotation();
-    wheel.SetLocalRotation({q.x, 0, 0, q.w});
+    SetLocalRotationIfChanged(wheel, {local.x, 0, 0, local.w});
 }
 
 void RivloBikeController::tireAnimation() {
@@ -132,7 +150,9 @@ void RivloBikeController::tireAnimation() {
     float vz = localBikeVelocity.z;
     float front = isApplyingBrake ? 0.0f : (vz / bikeGeometry.FrontWheelRadius) * dt * kRad2Deg;
     SpinWheel(*r.FrontWheel, *r.FrontWheelParent, front);
-    float rear = isApplyingHandBrake || isApplyingBrake ? 0.0f : (vz / bikeGeometry.RearWheelRadius) * dt * kRad2Deg;
+    float rear = isApplyingHandBrake || isApplyingBrake
+                     ? 0.0f
+                     : (vz / bikeGeometry.RearWheelRadius) * dt * kRad2Deg;
     // A standing burnout spins the rear wheel at full speed in place.
     if (isDoingBurnout && std::fabs(vz) < kBurnoutSpinMaxForward)
         rear = (bikeSettings.maxSpeed / bikeGeometry.RearWheelRadius) * dt * kRad2Deg;

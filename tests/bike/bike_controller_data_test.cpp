@@ -31,25 +31,41 @@ TEST(BikeControllerData, AComponentWithoutFieldsHasEveryDefault) {
         float actual, expected;
     };
     const Value values[] = {
-        {"FrontWheelRadius", g.FrontWheelRadius, 0.5f}, {"FrontWheelWidth", g.FrontWheelWidth, 0.5f},
-        {"RearWheelRadius", g.RearWheelRadius, 0.5f}, {"RearWheelWidth", g.RearWheelWidth, 0.5f},
-        {"FrontWheelAngle", g.FrontWheelAngle, 15}, {"RearWheelAngle", g.RearWheelAngle, 0},
-        {"SpringForce", su.SpringForce, 100}, {"DamperForce", su.DamperForce, 10},
-        {"groundStickFactor", su.groundStickFactor, 0.2f}, {"MaxCompression", su.MaxCompression, 0.5f},
-        {"maxSpeed", s.maxSpeed, 80}, {"reverseMaxSpeed", s.reverseMaxSpeed, 3},
-        {"acceleration", s.acceleration, 10}, {"reverseAcceleration", s.reverseAcceleration, 5},
-        {"deceleration", s.deceleration, 40}, {"handBrakeDeceleration", s.handBrakeDeceleration, 10},
-        {"maxTurnAngle", s.maxTurnAngle, 20}, {"turnLerpSpeed", s.turnLerpSpeed, 5},
-        {"steeringAnimationSpeed", s.steeringAnimationSpeed, 5}, {"turnSpeedInAir", s.turnSpeedInAir, 50},
-        {"maxLeanAngle", s.maxLeanAngle, 40}, {"leaningAnimationSpeed", s.leaningAnimationSpeed, 5},
-        {"frictionCoefficient", s.frictionCoefficient, 0.5f}, {"driftFrictionFactor", s.driftFrictionFactor, 0.5f},
-        {"driftTurnFactor", s.driftTurnFactor, 2}, {"rollingResistance", s.rollingResistance, 1},
-        {"gravity", s.gravity, 9.81f}, {"burnoutRotationSpeed", s.burnoutRotationSpeed, 10},
-        {"burnoutSmoothness", s.burnoutSmoothness, 1}, {"maxWheelieAngle", s.maxWheelieAngle, 30},
+        {"FrontWheelRadius", g.FrontWheelRadius, 0.5f},
+        {"FrontWheelWidth", g.FrontWheelWidth, 0.5f},
+        {"RearWheelRadius", g.RearWheelRadius, 0.5f},
+        {"RearWheelWidth", g.RearWheelWidth, 0.5f},
+        {"FrontWheelAngle", g.FrontWheelAngle, 15},
+        {"RearWheelAngle", g.RearWheelAngle, 0},
+        {"SpringForce", su.SpringForce, 100},
+        {"DamperForce", su.DamperForce, 10},
+        {"groundStickFactor", su.groundStickFactor, 0.2f},
+        {"MaxCompression", su.MaxCompression, 0.5f},
+        {"maxSpeed", s.maxSpeed, 80},
+        {"reverseMaxSpeed", s.reverseMaxSpeed, 3},
+        {"acceleration", s.acceleration, 10},
+        {"reverseAcceleration", s.reverseAcceleration, 5},
+        {"deceleration", s.deceleration, 40},
+        {"handBrakeDeceleration", s.handBrakeDeceleration, 10},
+        {"maxTurnAngle", s.maxTurnAngle, 20},
+        {"turnLerpSpeed", s.turnLerpSpeed, 5},
+        {"steeringAnimationSpeed", s.steeringAnimationSpeed, 5},
+        {"turnSpeedInAir", s.turnSpeedInAir, 50},
+        {"maxLeanAngle", s.maxLeanAngle, 40},
+        {"leaningAnimationSpeed", s.leaningAnimationSpeed, 5},
+        {"frictionCoefficient", s.frictionCoefficient, 0.5f},
+        {"driftFrictionFactor", s.driftFrictionFactor, 0.5f},
+        {"driftTurnFactor", s.driftTurnFactor, 2},
+        {"rollingResistance", s.rollingResistance, 1},
+        {"gravity", s.gravity, 9.81f},
+        {"burnoutRotationSpeed", s.burnoutRotationSpeed, 10},
+        {"burnoutSmoothness", s.burnoutSmoothness, 1},
+        {"maxWheelieAngle", s.maxWheelieAngle, 30},
         {"wheelieAnimationSpeed", s.wheelieAnimationSpeed, 3},
         {"alignRotatorSpeed_Ground", s.alignRotatorSpeed_Ground, 10},
         {"alignRotatorSpeed_Air", s.alignRotatorSpeed_Air, 5},
-        {"minPitch", bike.bikeAudio.minPitch, 0.5f}, {"maxPitch", bike.bikeAudio.maxPitch, 2},
+        {"minPitch", bike.bikeAudio.minPitch, 0.5f},
+        {"maxPitch", bike.bikeAudio.maxPitch, 2},
     };
     for (const Value& v : values) EXPECT_FLOAT_EQ(v.actual, v.expected) << v.name;
 
@@ -69,7 +85,9 @@ TEST(BikeControllerData, AComponentWithoutFieldsHasEveryDefault) {
     EXPECT_EQ(bike.bikeReferences.Rotator, nullptr);
     EXPECT_EQ(bike.bikeReferences.skidmarksTemplate, nullptr);
     const BikeInput& in = bike.bikeInput;
-    EXPECT_EQ(in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie, 0);
+    EXPECT_EQ(
+        in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie,
+        0);
 }
 
 TEST(BikeControllerData, FileValuesReplaceOnlyWhatTheyName) {
@@ -91,7 +109,8 @@ TEST(BikeControllerData, FileValuesReplaceOnlyWhatTheyName) {
     })");
     RivloBikeController& bike = t.Get<RivloBikeController>("Bike");
     EXPECT_EQ(bike.bikeReferences.Rotator, &t.world.Find("Bike/Rotator")->transform());
-    EXPECT_EQ(bike.bikeReferences.FrontWheel, &t.world.Find("Bike/Rotator/FrontWheel")->transform());
+    EXPECT_EQ(bike.bikeReferences.FrontWheel,
+              &t.world.Find("Bike/Rotator/FrontWheel")->transform());
     EXPECT_EQ(bike.bikeReferences.RearWheel, nullptr);
     EXPECT_FLOAT_EQ(bike.bikeGeometry.RearWheelWidth, 0.3f);
     EXPECT_FLOAT_EQ(bike.bikeGeometry.RearWheelRadius, 0.5f);
@@ -112,10 +131,13 @@ TEST(BikeControllerData, FileValuesReplaceOnlyWhatTheyName) {
 }
 
 TEST(BikeControllerData, RunTimeStateIsNotPartOfTheFileFormat) {
-    for (const char* field : {"canAccelerate", "bikeIsGrounded", "bikeInput", "localBikeVelocity", "wheelbase"}) {
+    for (const char* field :
+         {"canAccelerate", "bikeIsGrounded", "bikeInput", "localBikeVelocity", "wheelbase"}) {
         BikeTestWorld t;
-        std::string text = std::string(R"({"objects": [{"name": "Bike", "components": [{"type": "RivloBikeController", "fields": {")") +
-                           field + R"(": 1}}]}]})";
+        std::string text =
+            std::string(
+                R"({"objects": [{"name": "Bike", "components": [{"type": "RivloBikeController", "fields": {")") +
+            field + R"(": 1}}]}]})";
         std::string error;
         EXPECT_FALSE(t.Load(text, error)) << field;
         EXPECT_NE(error.find("test.scene.json"), std::string::npos) << error;
@@ -144,7 +166,8 @@ TEST(BikeControllerData, ATemplateCopyPointsAtItsOwnParts) {
         ASSERT_NE(bike, nullptr);
         EXPECT_EQ(bike->bikeReferences.Rotator, copy->transform().Find("Rotator"));
         EXPECT_EQ(bike->bikeReferences.LeanTransform, copy->transform().Find("Rotator/Lean"));
-        EXPECT_EQ(bike->bikeReferences.FrontWheel, copy->transform().Find("Rotator/Lean/FrontWheel"));
+        EXPECT_EQ(bike->bikeReferences.FrontWheel,
+                  copy->transform().Find("Rotator/Lean/FrontWheel"));
         EXPECT_FLOAT_EQ(bike->bikeSettings.maxSpeed, 55);
         EXPECT_EQ(bike->gearSpeeds, (std::vector<int>{10, 20, 30}));
     }

@@ -17,7 +17,8 @@ struct GearFixture : ::testing::Test {
     int gearEvents = 0;
 
     void SetUp() override {
-        t.Load(R"({"objects": [{"name": "Bike", "components": [{"type": "RivloBikeController"}]}]})");
+        t.Load(
+            R"({"objects": [{"name": "Bike", "components": [{"type": "RivloBikeController"}]}]})");
         bike = &t.Get<RivloBikeController>("Bike");
         bike->bikeEvents.OnGearChange.AddListener([this] { ++gearEvents; });
         t.Tick();
@@ -38,7 +39,7 @@ TEST_F(GearFixture, AShiftWhileDrivingPausesDriveForThreeTenthsOfASecond) {
     EXPECT_FALSE(bike->canAccelerate);
     t.Tick(14);  // 0.28 s
     EXPECT_FALSE(bike->canAccelerate);
-    t.Tick(2);   // 0.32 s
+    t.Tick(2);  // 0.32 s
     EXPECT_TRUE(bike->canAccelerate);
 }
 

@@ -42,7 +42,9 @@ TEST(BikeCurves, DefaultCurvesPassThroughTheirKeysWithFlatTangents) {
 TEST(BikeCurves, DefaultCurvesBetweenTheirKeys) {
     const BikeCurves curves;
     // Between two flat keys: v0 + (v1 - v0) * (3s^2 - 2s^3), s the fraction of the segment.
-    auto smooth = [](float v0, float v1, float s) { return v0 + (v1 - v0) * (3 * s * s - 2 * s * s * s); };
+    auto smooth = [](float v0, float v1, float s) {
+        return v0 + (v1 - v0) * (3 * s * s - 2 * s * s * s);
+    };
     struct Case {
         const char* name;
         const Curve* curve;

@@ -26,7 +26,8 @@ TEST_F(BikeDrive, FullThrottleFollowsTheAccelerationCurveUpToMaxSpeedAndNoFurthe
     for (int step = 0; step < 1000; ++step) {
         float vz = LocalVelocity().z, speed = LocalVelocity().Length();
         t.Tick(1, 0.02f);
-        float expected = std::min(10 * bike->bikeCurves.AccelerationCurve.Evaluate(speed / 80) * 0.02f, 80 - vz);
+        float expected =
+            std::min(10 * bike->bikeCurves.AccelerationCurve.Evaluate(speed / 80) * 0.02f, 80 - vz);
         ASSERT_NEAR(LocalVelocity().z - vz, expected, 0.004f) << "step " << step << " at vz " << vz;
         maxVz = std::max(maxVz, LocalVelocity().z);
     }
@@ -123,16 +124,19 @@ TEST_F(BikeDrive, GearsFollowTheThresholdsAndEachShiftPausesDriveForThreeTenths)
     EXPECT_EQ(shifts[1].gear, 3);
     EXPECT_GT(shifts[1].speed, 15);
     EXPECT_LT(shifts[1].speed, 15.3f);
-    for (const Shift& s : shifts) EXPECT_NEAR(s.pausedSteps, 15, 1) << "0.3 s of 0.02 s steps, gear " << s.gear;
+    for (const Shift& s : shifts)
+        EXPECT_NEAR(s.pausedSteps, 15, 1) << "0.3 s of 0.02 s steps, gear " << s.gear;
     EXPECT_EQ(gearChanges, 2);
-    EXPECT_EQ(bike->currentGear, 3) << "above the last threshold the gear is the count of thresholds";
+    EXPECT_EQ(bike->currentGear, 3)
+        << "above the last threshold the gear is the count of thresholds";
     EXPECT_TRUE(bike->canAccelerate);
 }
 
 TEST_F(BikeDrive, AShiftWhileTheShiftSoundPlaysChangesGearWithoutEventOrPause) {
     // A looping shift sound never ends: only the first shift finds it silent.
-    RideOnFlat(R"("gearSpeeds": [5, 10, 15])", 1.0f,
-               R"({"path": "Sounds/GearShift", "component": "AudioSource", "fields": {"clip": "audio/engine_loop.wav", "loop": true}})");
+    RideOnFlat(
+        R"("gearSpeeds": [5, 10, 15])", 1.0f,
+        R"({"path": "Sounds/GearShift", "component": "AudioSource", "fields": {"clip": "audio/engine_loop.wav", "loop": true}})");
     engine::AudioSource& engineSound = *bike->bikeAudio.engineSound;
     Press(engine::KeyCode::W);
     int pausedSteps = 0;

@@ -55,7 +55,8 @@ TEST(BikeGroundDrop, DroppedOnFlatGroundItSettlesAtItsRideHeight) {
         EXPECT_EQ(tookOff, 0);
         // The front ray is longer, so its wheel sits a little higher: the rotator noses up.
         EXPECT_NEAR(r.Yaw(), 0, 1e-3f);
-        EXPECT_NEAR(bike->bikeReferences.RearWheel->position().y, 0.5f, 0.005f) << "the tyre touches the ground";
+        EXPECT_NEAR(bike->bikeReferences.RearWheel->position().y, 0.5f, 0.005f)
+            << "the tyre touches the ground";
     }
 }
 
@@ -91,7 +92,8 @@ TEST_F(BikeGround, AnOverCompressedSuspensionLiftsTheBodyOnce) {
     float expectedSnap = (0.9659f * 1.0176f + 1.0f) * 0.5f * (cfs - 0.5f);
     EXPECT_NEAR(State<float>("snapDistance"), expectedSnap, 1e-3f);
     EXPECT_NEAR((0.9659f * 1.0176f + 1.0f) * 0.5f * (0.983f - 0.5f), 0.479f, 1e-3f);
-    EXPECT_NEAR(rb->position().y - before, expectedSnap, 0.03f) << "the lift plus one step of motion";
+    EXPECT_NEAR(rb->position().y - before, expectedSnap, 0.03f)
+        << "the lift plus one step of motion";
     for (int i = 0; i < 50; ++i) {
         float y = rb->position().y;
         t.Tick(1, 0.02f);
@@ -103,9 +105,11 @@ TEST_F(BikeGround, AnOverCompressedSuspensionLiftsTheBodyOnce) {
 TEST_F(BikeGround, AFrontWheelParentAboveTheRearKeepsItsAngleToTheModelOnTheGround) {
     // The wheel-parent line points 7.6 degrees above the model's forward. Aligned, the model
     // tips nose down so that the parent line follows the wheel line again.
-    Ride(Scene(GroundObject() + "," +
-               BikeObject(kRideHeight + 0.2f, "",
-                          R"({"path": "Rotator/Wheelie/Lean/FrontWheelParent", "position": [0, 0.2, 0.75]})")));
+    Ride(Scene(
+        GroundObject() + "," +
+        BikeObject(
+            kRideHeight + 0.2f, "",
+            R"({"path": "Rotator/Wheelie/Lean/FrontWheelParent", "position": [0, 0.2, 0.75]})")));
     Frames(3);
     EXPECT_NEAR(bike->projectedForwardOffsetAngle, -7.595f, 0.01f);
     const BikeReferences& r = bike->bikeReferences;

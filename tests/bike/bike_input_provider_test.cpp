@@ -42,8 +42,8 @@ struct Controls {
     bool operator==(const Controls&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const Controls& c) {
-    return o << "{" << c.accelerate << ", " << c.reverse << ", " << c.handBrake << ", " << c.left << ", "
-             << c.right << ", " << c.wheelie << "}";
+    return o << "{" << c.accelerate << ", " << c.reverse << ", " << c.handBrake << ", " << c.left
+             << ", " << c.right << ", " << c.wheelie << "}";
 }
 
 struct RidingFixture : ::testing::Test {
@@ -167,12 +167,14 @@ TEST(BikeInputProvider, UnassignedKeysAndButtonsNeverReadAsHeld) {
     auto& bike = o.AddComponent<RivloBikeController>();
     auto& provider = o.AddComponent<BikeInputProvider>();
     provider.rivloBikeController = &bike;
-    for (KeyCode k : {KeyCode::W, KeyCode::S, KeyCode::Space, KeyCode::A, KeyCode::D, KeyCode::LeftShift,
-                      KeyCode::UpArrow, KeyCode::Return})
+    for (KeyCode k : {KeyCode::W, KeyCode::S, KeyCode::Space, KeyCode::A, KeyCode::D,
+                      KeyCode::LeftShift, KeyCode::UpArrow, KeyCode::Return})
         t.world.input().QueueKey(k, true);
     t.Tick();
     const BikeInput& in = bike.bikeInput;
-    EXPECT_EQ(in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie, 0);
+    EXPECT_EQ(
+        in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie,
+        0);
 
     provider.WheelieKey = KeyCode::Return;  // any key may be assigned
     t.Tick();
@@ -181,7 +183,9 @@ TEST(BikeInputProvider, UnassignedKeysAndButtonsNeverReadAsHeld) {
 
     provider.setDefaultInput();
     t.Tick();
-    EXPECT_EQ(in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie, 6);
+    EXPECT_EQ(
+        in.Accelerate + in.Reverse + in.HandBrake + in.SteeringLeft + in.SteeringRight + in.Wheelie,
+        6);
     EXPECT_EQ(provider.WheelieKey, KeyCode::LeftShift);
 }
 

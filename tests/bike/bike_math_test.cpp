@@ -23,10 +23,9 @@ TEST(BikeMath, NormalizeOrZeroCutsOffAtTenMicrometres) {
         Vector3 expected;
     };
     const Case cases[] = {
-        {{3, 4, 0}, {0.6f, 0.8f, 0}},
-        {{0, 0, -2}, {0, 0, -1}},
-        {{0.00001f, 0, 0}, {0, 0, 0}},   // exactly the threshold: not longer than it
-        {{0.000011f, 0, 0}, {1, 0, 0}},  // just above
+        {{3, 4, 0}, {0.6f, 0.8f, 0}},    {{0, 0, -2}, {0, 0, -1}},
+        {{0.00001f, 0, 0}, {0, 0, 0}},    // exactly the threshold: not longer than it
+        {{0.000011f, 0, 0}, {1, 0, 0}},   // just above
         {{0.0000099f, 0, 0}, {0, 0, 0}},  // just below
         {{0, 0, 0}, {0, 0, 0}},
     };
@@ -88,12 +87,9 @@ TEST(BikeMath, StepTowardReachesTheTargetWithinOneStep) {
         float current, target, maxStep, expected;
     };
     const Case cases[] = {
-        {0, 1, 0.25f, 0.25f},
-        {0, 1, 1, 1},        // a difference equal to the step arrives
-        {0, 1, 3, 1},        // never past the target
-        {0, -1, 0.25f, -0.25f},
-        {-1, 1, 0.5f, -0.5f},
-        {0.5f, 0.5f, 0, 0.5f},
+        {0, 1, 0.25f, 0.25f},   {0, 1, 1, 1},  // a difference equal to the step arrives
+        {0, 1, 3, 1},                          // never past the target
+        {0, -1, 0.25f, -0.25f}, {-1, 1, 0.5f, -0.5f}, {0.5f, 0.5f, 0, 0.5f},
         {0, 0, -0.1f, -0.1f},  // a zero difference counts as positive, even for a negative step
         {0, 1, -0.1f, -0.1f},  // a negative step moves away
     };
@@ -108,17 +104,14 @@ TEST(BikeMath, BlendAngleTakesTheShorterWayAndDoesNotWrapItsResult) {
         float a, b, t, expected;
     };
     const Case cases[] = {
-        {0, 90, 0.5f, 45},
-        {350, 10, 0.5f, 360},    // through 360, not back through 180
-        {10, 350, 0.5f, 0},
-        {0, 180, 1, 180},        // exactly half a turn goes the positive way
-        {0, 181, 1, -179},
-        {0, -30, 1, -30},
-        {330, -30, 0.5f, 330},   // the same angle: no movement
-        {0, 330, 0.5f, -15},     // a wheelie pitch of 330 is -30
-        {0, 90, 2, 90},          // fraction clamped to 1
-        {0, 90, -1, 0},          // and to 0
-        {720, 0, 1, 720},        // whole turns count as no difference
+        {0, 90, 0.5f, 45},     {350, 10, 0.5f, 360},  // through 360, not back through 180
+        {10, 350, 0.5f, 0},    {0, 180, 1, 180},      // exactly half a turn goes the positive way
+        {0, 181, 1, -179},     {0, -30, 1, -30},
+        {330, -30, 0.5f, 330},  // the same angle: no movement
+        {0, 330, 0.5f, -15},    // a wheelie pitch of 330 is -30
+        {0, 90, 2, 90},         // fraction clamped to 1
+        {0, 90, -1, 0},         // and to 0
+        {720, 0, 1, 720},       // whole turns count as no difference
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " -> " << c.b << " at " << c.t);

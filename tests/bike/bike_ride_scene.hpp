@@ -20,25 +20,31 @@ namespace rivlo::testing {
 // 200 m boxes from z = -100 to 1900 (on larger boxes the ray test misses faces close to the
 // ray origin).
 inline std::string GroundObject(float slopeDegrees = 0) {
-    std::string o = R"({"name": "Ground", "rotation": [)" + std::to_string(-slopeDegrees) + R"(, 0, 0], "children": [)";
+    std::string o = R"({"name": "Ground", "rotation": [)" + std::to_string(-slopeDegrees) +
+                    R"(, 0, 0], "children": [)";
     for (int i = 0; i < 10; ++i) {
-        o += (i ? "," : "") + std::string(R"({"name": "Tile)") + std::to_string(i) + R"(", "position": [0, -0.5, )" +
-             std::to_string(i * 200) + R"(], "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
+        o += (i ? "," : "") + std::string(R"({"name": "Tile)") + std::to_string(i) +
+             R"(", "position": [0, -0.5, )" + std::to_string(i * 200) +
+             R"(], "components": [{"type": "BoxCollider", "fields": {"size": [200, 1, 200]}}]})";
     }
     return o + "]}";
 }
 
 // The bike template at height y; `overrides` are template overrides, `controllerFields` extra
 // RivloBikeController fields (both JSON fragments without the surrounding brackets).
-inline std::string BikeObject(float y, const std::string& controllerFields = "", const std::string& overrides = "") {
-    std::string o = R"({"template": "templates/bike.json", "name": "Bike", "position": [0, )" + std::to_string(y) +
-                    R"(, 0], "overrides": [)";
-    if (!controllerFields.empty()) o += R"({"component": "RivloBikeController", "fields": {)" + controllerFields + "}}";
+inline std::string BikeObject(float y, const std::string& controllerFields = "",
+                              const std::string& overrides = "") {
+    std::string o = R"({"template": "templates/bike.json", "name": "Bike", "position": [0, )" +
+                    std::to_string(y) + R"(, 0], "overrides": [)";
+    if (!controllerFields.empty())
+        o += R"({"component": "RivloBikeController", "fields": {)" + controllerFields + "}}";
     if (!overrides.empty()) o += (controllerFields.empty() ? "" : ", ") + overrides;
     return o + "]}";
 }
 
-inline std::string Scene(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
+inline std::string Scene(const std::string& objects) {
+    return R"({"objects": [)" + objects + "]}";
+}
 
 // Height of the wheel parents above flat ground where spring and gravity balance with the
 // default suspension: the suspension's travel at rest.
@@ -62,7 +68,8 @@ struct BikeRide {
         bike->bikeEvents.OnGearChange.AddListener([this] { ++gearChanges; });
     }
     // On flat ground at its resting height, `settle` seconds after the start.
-    void RideOnFlat(const std::string& controllerFields = "", float settle = 1.0f, const std::string& overrides = "") {
+    void RideOnFlat(const std::string& controllerFields = "", float settle = 1.0f,
+                    const std::string& overrides = "") {
         Ride(Scene(GroundObject() + "," + BikeObject(kRideHeight, controllerFields, overrides)));
         Frames(settle);
     }
@@ -100,7 +107,9 @@ struct BikeRide {
         return std::atan2(f.x, f.z) * engine::mathf::kRad2Deg;
     }
     // Signed angle of a local rotation about one local axis, degrees in -180 ... 180.
-    static float Signed(float eulerDegrees) { return eulerDegrees > 180 ? eulerDegrees - 360 : eulerDegrees; }
+    static float Signed(float eulerDegrees) {
+        return eulerDegrees > 180 ? eulerDegrees - 360 : eulerDegrees;
+    }
 };
 
 struct RideFixture : ::testing::Test, BikeRide {};

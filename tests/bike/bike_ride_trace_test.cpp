@@ -25,17 +25,22 @@ struct Events {
     int takeOffs = 0, landings = 0;
 };
 
-std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr, Events* events = nullptr) {
+std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr,
+                          Events* events = nullptr) {
     testing::BikeTestWorld t;
     engine::InputScript script;
     std::string error;
     EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/demo.txt", error)) << error;
-    EXPECT_TRUE(t.world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/bike_test.json"));
+    EXPECT_TRUE(
+        t.world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/bike_test.json"));
     engine::FieldTrace trace;
-    EXPECT_TRUE(trace.AddColumns(
-        "Bike:RivloBikeController.speed,Bike:RivloBikeController.localBikeVelocity,Bike:Transform.position,"
-        "Bike/Rotator:Transform.rotation,Bike:RivloBikeController.currentLeanAngle,Bike:RivloBikeController.currentGear",
-        error))
+    EXPECT_TRUE(
+        trace.AddColumns("Bike:RivloBikeController.speed,Bike:RivloBikeController."
+                         "localBikeVelocity,Bike:Transform.position,"
+                         "Bike/"
+                         "Rotator:Transform.rotation,Bike:RivloBikeController.currentLeanAngle,"
+                         "Bike:RivloBikeController.currentGear",
+                         error))
         << error;
     if (events) {
         auto& bike = t.Get<RivloBikeController>("Bike");
@@ -55,8 +60,8 @@ std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr,
         trace.WriteRow(t.world, out, frame, (frame + 1) / 60.0);
         if (samples) {
             auto& bike = t.Get<RivloBikeController>("Bike");
-            samples->push_back({bike.localBikeVelocity.Length(), bike.localBikeVelocity.z, bike.currentLeanAngle,
-                                bike.bikeIsGrounded});
+            samples->push_back({bike.localBikeVelocity.Length(), bike.localBikeVelocity.z,
+                                bike.currentLeanAngle, bike.bikeIsGrounded});
         }
     }
     EXPECT_EQ(t.world.log().entries().size(), 0u) << t.world.log().entries().front().text;
@@ -80,7 +85,8 @@ TEST(BikeRideTrace, TheDemoScriptAcceleratesJumpsTheRampSteersAndBrakes) {
     for (float time = 4; time < 6; time += 1.0f / 60) jumped = jumped || !at(time).grounded;
     EXPECT_TRUE(jumped) << "the ramp at z = 80 throws the bike";
     EXPECT_GE(events.takeOffs, 1);
-    EXPECT_EQ(events.landings, events.takeOffs + 1) << "the start on the ground, then one landing per jump";
+    EXPECT_EQ(events.landings, events.takeOffs + 1)
+        << "the start on the ground, then one landing per jump";
     EXPECT_LT(at(7.0f).lean, -1) << "steering right from 6 s leans right";
     EXPECT_GT(at(10.0f).lean, 1) << "steering left from 9 s leans left";
     EXPECT_GT(at(13.9f).vz, 30);

@@ -2,23 +2,8 @@
 // steering, lean and wheel spin work on the bike's own fields only.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "bike_ride_scene.hpp"
-
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/allocation_counter.hpp"
 
 namespace rivlo {
 namespace {
@@ -32,7 +17,7 @@ TEST(BikeMemory, RidingFramesAllocateNothing) {
     r.Key(KeyCode::W, true);
     r.Press(KeyCode::D);
     r.t.Tick(20, 1.0f / 60);
-    const long before = gAllocations.load();
+    const long before = HeapAllocations();
     for (int i = 0; i < 120; ++i) {
         if (i == 60) {
             r.Key(KeyCode::D, false);
@@ -43,7 +28,7 @@ TEST(BikeMemory, RidingFramesAllocateNothing) {
     }
     EXPECT_GT(r.Speed(), 5);
     EXPECT_TRUE(r.bike->bikeIsGrounded);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST_F(BikeSteering, SteeringRightAtTenMetresPerSecondYawsAtTheBicycleModelRate)
     Press(KeyCode::D, false);
     Press(KeyCode::A);
     EXPECT_NEAR(YawRateAt(*this, 10), -2.35f, 0.02f) << "left turns the other way";
-    EXPECT_NEAR(YawRateAt(*this, -2), 2 * std::tan(20 * 0.9986f * engine::mathf::kDeg2Rad) / 1.5f, 0.02f)
+    EXPECT_NEAR(YawRateAt(*this, -2), 2 * std::tan(20 * 0.9986f * engine::mathf::kDeg2Rad) / 1.5f,
+                0.02f)
         << "reversing turns the other way round";
 }
 
@@ -48,10 +49,12 @@ TEST(BikeSteeringLimits, SteeringAnglesBelowTheTurnThresholdDoNotTurn) {
     };
     const Case cases[] = {
         // 0.57° × 0.97 is 0.0096 rad, below 0.01; 0.6° × 0.97 is above.
-        {"0.57 degrees", R"("bikeSettings": {"drivableLayerMask": [0], "maxTurnAngle": 0.57})", "", false},
-        {"0.6 degrees", R"("bikeSettings": {"drivableLayerMask": [0], "maxTurnAngle": 0.6})", "", true},
-        {"wheels at one point", "", R"({"path": "Rotator/Wheelie/Lean/FrontWheelParent", "position": [0, 0, -0.75]})",
+        {"0.57 degrees", R"("bikeSettings": {"drivableLayerMask": [0], "maxTurnAngle": 0.57})", "",
          false},
+        {"0.6 degrees", R"("bikeSettings": {"drivableLayerMask": [0], "maxTurnAngle": 0.6})", "",
+         true},
+        {"wheels at one point", "",
+         R"({"path": "Rotator/Wheelie/Lean/FrontWheelParent", "position": [0, 0, -0.75]})", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -76,7 +79,8 @@ TEST_F(BikeSteering, TheBikeLeansIntoTheTurnByTheLeanCurveAndUnwindsWhenReleased
     for (float v : {40.0f, 80.0f}) {
         rb->SetVelocity(bike->bikeReferences.Rotator->forward() * v);
         t.Tick(1, 0.02f);
-        EXPECT_NEAR(bike->currentLeanAngle, -40 * bike->bikeCurves.LeanCurve.Evaluate(v / 80), 0.5f) << v;
+        EXPECT_NEAR(bike->currentLeanAngle, -40 * bike->bikeCurves.LeanCurve.Evaluate(v / 80), 0.5f)
+            << v;
     }
     EXPECT_NEAR(bike->currentLeanAngle, -40, 0.5f);
     rb->SetVelocity({});
@@ -94,7 +98,8 @@ TEST(BikeSteeringInAir, AirborneTurnAndLeanFollowTheirSwitches) {
         bool steer, lean;
     };
     for (Case c : {Case{false, false}, Case{true, false}, Case{true, true}}) {
-        SCOPED_TRACE(std::string("steer ") + (c.steer ? "on" : "off") + ", lean " + (c.lean ? "on" : "off"));
+        SCOPED_TRACE(std::string("steer ") + (c.steer ? "on" : "off") + ", lean " +
+                     (c.lean ? "on" : "off"));
         testing::BikeRide r;
         std::string flags = R"("bikeSettings": {"drivableLayerMask": [0], "canSteerInAir": )" +
                             std::string(c.steer ? "true" : "false") + R"(, "canLeanInAir": )" +
@@ -105,7 +110,8 @@ TEST(BikeSteeringInAir, AirborneTurnAndLeanFollowTheirSwitches) {
         r.t.Tick(25, 0.02f);
         EXPECT_FALSE(r.bike->bikeIsGrounded);
         EXPECT_NEAR((r.Yaw() - before) / 0.5f, c.steer ? 50 : 0, 0.01f) << "degrees per second";
-        float k = r.bike->bikeCurves.LeanCurve.Evaluate(r.Speed() / 80);  // the fall counts as speed
+        float k =
+            r.bike->bikeCurves.LeanCurve.Evaluate(r.Speed() / 80);  // the fall counts as speed
         EXPECT_NEAR(r.bike->currentLeanAngle, c.lean ? -40 * k : 0, 0.01f);
     }
 }
@@ -135,15 +141,18 @@ TEST_F(BikeSteering, AStandingBurnoutWithSteeringSpinsTheBikeOnTheSpot) {
     EXPECT_TRUE(State<bool>("isBournoutRotating"));
     EXPECT_EQ(State<float>("rotationDirection"), -1);
     t.Tick(24, 0.02f);
-    EXPECT_NEAR(State<float>("burnoutLerp"), 0.5f, 0.03f) << "fades in at burnoutSmoothness per second";
+    EXPECT_NEAR(State<float>("burnoutLerp"), 0.5f, 0.03f)
+        << "fades in at burnoutSmoothness per second";
     t.Tick(50, 0.02f);
     EXPECT_EQ(State<float>("burnoutLerp"), 1);
     float before = Yaw();
     t.Tick(50, 0.02f);
-    EXPECT_NEAR((Yaw() - before) / 1.0f, -10, 0.05f) << "burnoutRotationSpeed degrees per second, to the left";
+    EXPECT_NEAR((Yaw() - before) / 1.0f, -10, 0.05f)
+        << "burnoutRotationSpeed degrees per second, to the left";
     EXPECT_LT(Speed(), 1);
     EXPECT_GT(LocalVelocity().x, 0) << "the body slides along the rotator's right";
-    EXPECT_NEAR(Signed(bike->bikeReferences.RearWheel->localEulerAngles().x), 0, 180) << "spun, and finite";
+    EXPECT_NEAR(Signed(bike->bikeReferences.RearWheel->localEulerAngles().x), 0, 180)
+        << "spun, and finite";
 }
 
 TEST_F(BikeSteering, LeftShiftLiftsTheFrontIntoAWheelieAndReleasingDropsIt) {
@@ -154,7 +163,9 @@ TEST_F(BikeSteering, LeftShiftLiftsTheFrontIntoAWheelieAndReleasingDropsIt) {
     EXPECT_TRUE(bike->isDoingWheelie);
     EXPECT_NEAR(Signed(wheelie.localEulerAngles().x), -30, 0.5f);
     EXPECT_FALSE(bike->frontWheelIsGrounded);
-    EXPECT_GT(bike->bikeReferences.FrontWheel->position().y - bike->bikeReferences.RearWheel->position().y, 0.5f);
+    EXPECT_GT(bike->bikeReferences.FrontWheel->position().y -
+                  bike->bikeReferences.RearWheel->position().y,
+              0.5f);
     EXPECT_NEAR(bike->bikeReferences.Rotator->up().y, 1, 1e-4f) << "the body levels out";
     Press(KeyCode::LeftShift, false);
     t.Tick(150, 0.02f);
@@ -196,13 +207,15 @@ TEST(BikeWheelieOnSlopes, NoWheelieOnGroundSteeperThanTwentyDegrees) {
     for (float slope : {15.0f, 25.0f}) {
         SCOPED_TRACE(slope);
         testing::BikeRide r;
-        r.Ride(Scene(GroundObject(slope) + "," + BikeObject(kRideHeight / std::cos(slope * engine::mathf::kDeg2Rad) + 0.1f)));
+        r.Ride(Scene(GroundObject(slope) + "," +
+                     BikeObject(kRideHeight / std::cos(slope * engine::mathf::kDeg2Rad) + 0.1f)));
         r.Frames(0.5f);
         r.Press(KeyCode::LeftShift);
         r.t.Tick(60, 0.02f);
         bool steep = slope > 20;
         EXPECT_EQ(r.bike->isDoingWheelie, !steep);
-        float pitch = testing::BikeRide::Signed(r.bike->bikeReferences.WheelieTransform->localEulerAngles().x);
+        float pitch = testing::BikeRide::Signed(
+            r.bike->bikeReferences.WheelieTransform->localEulerAngles().x);
         EXPECT_NEAR(pitch, steep ? 0 : -30, steep ? 0.5f : 3.0f);
     }
 }

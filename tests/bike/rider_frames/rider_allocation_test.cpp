@@ -1,26 +1,12 @@
 // Steady riding frames of the rider and the camera rig allocate nothing. It is a program of its
 // own because it replaces operator new to count every allocation.
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "bike/camera_controller.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/core/quaternion.hpp"
 #include "bike/rider_crash_world.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace rivlo::testing {
 namespace {
@@ -48,9 +34,9 @@ TEST(RiderAllocation, SteadyFramesOfRiderAndCameraRigAllocateNothing) {
         w.Tick();
     };
     for (int i = 0; i < 30; ++i) frame(i);
-    const long before = allocations.load();
+    const long before = HeapAllocations();
     for (int i = 30; i < 120; ++i) frame(i);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
     EXPECT_GT(bike.bikeReferences.cameraController->smoothFOV, 70);
 }
 

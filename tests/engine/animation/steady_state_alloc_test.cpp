@@ -1,36 +1,21 @@
 // A playing particle effect allocates nothing per frame once its store is sized.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "support/allocation_counter.hpp"
+
 #include <cstdlib>
 #include <new>
 
 #include "engine/animation/particle_system.hpp"
 #include "engine/scene/world.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 namespace engine {
 namespace {
 
 long AllocationsOver(World& world, int frames) {
-    const long before = gAllocations.load();
+    const long before = HeapAllocations();
     for (int i = 0; i < frames; ++i) world.Tick(0.02f);
-    return gAllocations.load() - before;
+    return HeapAllocations() - before;
 }
 
 TEST(ParticleSystemMemory, SteadyStateFramesAllocateNothing) {
@@ -50,13 +35,13 @@ TEST(ParticleSystemMemory, SteadyStateFramesAllocateNothing) {
     ps.maxParticles = 500;
     AllocationsOver(world, 5);
     // Emitting, moving and retiring particles every frame.
-    const long before = gAllocations.load();
+    const long before = HeapAllocations();
     for (int i = 0; i < 50; ++i) {
         o.transform().SetPosition({0.1f * static_cast<float>(i), 0, 0});
         world.Tick(0.02f);
     }
     EXPECT_GT(ps.particleCount(), 50);
-    EXPECT_EQ(gAllocations.load() - before, worldOwn) << "no more than the world's own frame work";
+    EXPECT_EQ(HeapAllocations() - before, worldOwn) << "no more than the world's own frame work";
 }
 
 }  // namespace

@@ -1,25 +1,14 @@
 // Steady-state mixing allocates nothing: every allocation in this program is counted.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include "support/allocation_counter.hpp"
+
 #include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "audio_test_support.hpp"
 #include "engine/audio/audio_voice.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 using namespace engine;
 using namespace audio_test;
@@ -54,9 +43,9 @@ TEST(AudioMixer, SteadyStateFramesAllocateNothing) {
     };
     for (int n = 0; n < 120; ++n) frame(n);  // warm up
 
-    const long before = allocations.load();
+    const long before = HeapAllocations();
     for (int n = 120; n < 720; ++n) frame(n);
-    const long during = allocations.load() - before;
+    const long during = HeapAllocations() - before;
     EXPECT_EQ(during, 0);
     EXPECT_GT(mixer.SamplesMixed(), 0);
 }

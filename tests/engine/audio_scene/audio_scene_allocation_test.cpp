@@ -1,24 +1,10 @@
 // A scene full of sounding sources runs its frames without allocating once warmed up: every
 // allocation in this program is counted.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "audio_scene_fixture.hpp"
 
 #include "engine/audio/audio_settings.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::testing {
 namespace {
@@ -54,9 +40,9 @@ TEST_F(AudioScene, SteadyStateFramesWithSoundingSourcesAllocateNothing) {
     };
     for (int n = 0; n < 120; ++n) frame(n);  // warm up
 
-    const long before = allocations.load();
+    const long before = HeapAllocations();
     for (int n = 120; n < 720; ++n) frame(n);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
     EXPECT_GT(audio.totals().oneShots, 200);
 }
 

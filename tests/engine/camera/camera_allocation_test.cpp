@@ -1,23 +1,9 @@
 // A camera rig runs its frames, switches and blends without allocating once warmed up: every
 // allocation in this program is counted.
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "camera_fixture.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::testing {
 namespace {
@@ -42,18 +28,18 @@ TEST(CameraAllocation, FollowingShakingAndSwitchingAllocateNothing) {
         if (n % 90 == 0) {
             // Switch the way a camera rig does: the old camera's object goes inactive. The
             // activation itself is the scene graph's work and is not counted here.
-            long a0 = allocations.load();
+            long a0 = HeapAllocations();
             cams[(n / 90) % 2]->sceneObject().SetActive(false);
             cams[(n / 90 + 1) % 2]->sceneObject().SetActive(true);
-            switching += allocations.load() - a0;
+            switching += HeapAllocations() - a0;
         }
         s.world.Tick(1.0f / 60);
     };
     for (int n = 0; n < 200; ++n) frame(n);
-    const long before = allocations.load();
+    const long before = HeapAllocations();
     switching = 0;
     for (int n = 200; n < 800; ++n) frame(n);
-    EXPECT_EQ(allocations.load() - before - switching, 0);
+    EXPECT_EQ(HeapAllocations() - before - switching, 0);
     EXPECT_TRUE(s.brain.activeCamera() == &chase || s.brain.activeCamera() == &helmet);
 }
 

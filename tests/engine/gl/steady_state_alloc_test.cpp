@@ -1,9 +1,7 @@
 // Drawing the same scene again allocates nothing once meshes, textures and the font are on
 // the GPU.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "engine/animation/particle_system.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
@@ -13,23 +11,11 @@
 #include "engine/ui/text.hpp"
 #include "gl_fixture.hpp"
 
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
 // Inlined into library code in optimised builds, g++ pairs its own new with this delete and
 // warns about a mismatch that is not there.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-
-void* operator new(std::size_t n) {
-    ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::gltest {
 namespace {
@@ -64,10 +50,10 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     FrameImage image;
     std::string error;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    const long before = gAllocations.load();
+    const long before = HeapAllocations();
     // Past the terrain's repaint check (every 15 frames) and the caches' sweep (every 120).
     for (int i = 0; i < 130; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
     EXPECT_GT(renderer->lastFrame().particles, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 2);
 }

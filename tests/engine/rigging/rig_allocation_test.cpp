@@ -1,23 +1,9 @@
 // A posed rig runs its frames without allocating once warmed up: every allocation in this
 // program is counted.
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
+#include "support/allocation_counter.hpp"
 #include "rig_fixture.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace engine::testing {
 namespace {
@@ -58,9 +44,9 @@ TEST(RigAllocation, SteadyFramesOfEveryConstraintKindAllocateNothing) {
         s.Tick();
     };
     for (int n = 0; n < 60; ++n) frame(n);
-    const long before = allocations.load();
+    const long before = HeapAllocations();
     for (int n = 60; n < 600; ++n) frame(n);
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(HeapAllocations() - before, 0);
     ExpectNear(ankle.position(), foot.position(), 1e-4f);
 }
 
