@@ -1,6 +1,12 @@
 // Drawing the same scene again allocates nothing once meshes, textures and the font are on
 // the GPU.
 
+// Inlined into library code in optimised builds, g++ pairs its own new with the counter's
+// delete and warns about a mismatch that is not there.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 #include "support/allocation_counter.hpp"
 #include "engine/animation/particle_system.hpp"
 #include "engine/physics/primitive_colliders.hpp"
@@ -10,12 +16,6 @@
 #include "engine/ui/image.hpp"
 #include "engine/ui/text.hpp"
 #include "gl_fixture.hpp"
-
-// Inlined into library code in optimised builds, g++ pairs its own new with this delete and
-// warns about a mismatch that is not there.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
 
 namespace engine::gltest {
 namespace {

@@ -1,5 +1,8 @@
 // Terrain tiles drawn from their height maps: the layer colours where the alpha maps paint
 // them, holes cut through, and repaints and height edits showing on the next frame.
+#include <unistd.h>
+
+#include <cstdio>
 #include <vector>
 
 #include "engine/terrain/terrain_tile.hpp"
@@ -73,6 +76,24 @@ TEST_F(TerrainBelow, RepaintsAndHeightEditsShowOnTheNextFrames) {
     EXPECT_FALSE(IsGreenish(image.At(kSide / 2, kSide / 2))) << Describe(image.At(kSide / 2, kSide / 2));
 }
 
+TEST_F(TerrainBelow, LayerTexturesAreBlendedByTheAlphaMaps) {
+    // A magenta picture on the first layer (tinted white); the second layer stays a flat blue.
+    FrameImage picture{2, 2, {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}};
+    const std::string file = ::testing::TempDir() + "/rivlo-layer-" + std::to_string(::getpid()) + ".png";
+    std::string error;
+    ASSERT_TRUE(WritePng(picture, file, error)) << error;
+    data().layers[0]->texture = file;
+    data().layers[0]->color = Color::White();
+    PaintRightHalfBlue();
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kSide, kSide);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    std::remove(file.c_str());
+    const Color32 left = image.At(kSide / 4, kSide / 2), right = image.At(kSide * 3 / 4, kSide / 2);
+    EXPECT_TRUE(left.r > left.g + 80 && left.b > left.g + 80) << "the texture: " << Describe(left);
+    EXPECT_TRUE(right.b > right.r + 60) << "the flat second layer: " << Describe(right);
+}
+
 TEST_F(TerrainBelow, HolesAreCut) {
     // A 16 m hole in the middle: the view falls through it to the haze below the horizon.
     bool cells[64];
@@ -84,6 +105,35 @@ TEST_F(TerrainBelow, HolesAreCut) {
     const Color32 centre = image.At(kSide / 2, kSide / 2), beside = image.At(kSide / 8, kSide / 2);
     EXPECT_FALSE(centre.r > centre.b + 60) << "no ground in the hole: " << Describe(centre);
     EXPECT_TRUE(beside.r > beside.b + 60) << Describe(beside);
+}
+
+}  // namespace
+}  // namespace engine::gltest
+
+namespace engine::gltest {
+namespace {
+
+TEST(TerrainScene, SkyAboveTheBoxInTheMiddleTerrainBelow) {
+    World world(TestSettings("box-terrain"));
+    AddCamera(world, {0, 1.5f, -8}, {0, 0, 0});
+    AddShape(world, "Box", MakeCubeMesh(1.5f), Color{0.9f, 0.1f, 0.1f}, {0, 1.5f, 0});
+    auto data = std::make_shared<TerrainData>();
+    data->size = {200, 20, 200};
+    data->heightmapResolution = 65;
+    auto grass = std::make_shared<TerrainLayer>();
+    grass->color = Color{0.2f, 0.65f, 0.2f};
+    data->layers = {grass};
+    SceneObject& tile = world.CreateObject("Terrain");
+    tile.transform().SetPosition({-100, 0, -100});
+    tile.AddComponent<TerrainTile>(data);
+    world.Tick(0.02f);
+    constexpr int kW = 160, kH = 120;
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    RIVLO_RENDER_OR_SKIP(renderer, world, image);
+    for (int x : {2, kW / 2, kW - 3}) EXPECT_TRUE(IsSky(image.At(x, 1))) << Describe(image.At(x, 1));
+    EXPECT_TRUE(IsReddish(image.At(kW / 2, kH / 2))) << Describe(image.At(kW / 2, kH / 2));
+    for (int x : {5, kW / 2, kW - 6}) EXPECT_TRUE(IsGreenish(image.At(x, kH - 2))) << Describe(image.At(x, kH - 2));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +38,8 @@ public:
         name_ = ":" + std::to_string(200 + getpid() % 500);
         pid_ = fork();
         if (pid_ == 0) {
+            // The server goes when the test program does, however it ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             execl(xvfb, "Xvfb", name_.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }

@@ -134,6 +134,14 @@ struct TerrainEntry {
     int layers = -1, cells = 0;
     std::uint64_t alphaSum = 0;
     std::uint64_t lastSeen = 0;
+    // Textured layers (the first four, when any has a texture): the splat map on the GPU and
+    // what the shader reads per layer.
+    int texturedLayers = 0;
+    GLuint splat = 0;
+    GLuint layerTextures[4] = {0, 0, 0, 0};
+    float tint[16] = {};
+    float tiling[16] = {};
+    Vector3 origin;
 };
 
 // Alpha maps carry no change count: a checksum of their texels tells a repaint.
@@ -146,6 +154,7 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
 
 struct DrawItem {
     const GpuMesh* mesh;
+    const TerrainEntry* terrain;  // null for everything but terrain tiles
     Matrix4x4 model;
     Color color;
     GLuint texture;
@@ -166,6 +175,8 @@ public:
     ~GlSceneRenderer() override {
         if (context_) context_->MakeCurrent();
         for (auto& [mesh, gpu] : meshes_) Release(gpu);
+        for (auto& [tile, entry] : terrain_)
+            if (entry.splat) glDeleteTextures(1, &entry.splat);
         for (auto& [name, tex] : textures_)
             if (tex.id) glDeleteTextures(1, &tex.id);
         const GLuint programs[] = {meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_};
@@ -350,7 +361,7 @@ public:
 private:
     struct MeshUniforms {
         GLint model, normalMatrix, viewProj, lightViewProj, color, texture, shadowMap, shadows, toLight, lightColor,
-            ambient, cameraPosition, fogColor, fogRange;
+            ambient, cameraPosition, fogColor, fogRange, terrainLayers, splat, layer[4], layerTint, layerTiling, tileOrigin;
     } mu_{};
     struct ShadowUniforms {
         GLint model, lightViewProj;
@@ -366,7 +377,10 @@ private:
                u(meshProgram_, "u_lightViewProj"), u(meshProgram_, "u_color"), u(meshProgram_, "u_texture"),
                u(meshProgram_, "u_shadowMap"), u(meshProgram_, "u_shadows"), u(meshProgram_, "u_toLight"),
                u(meshProgram_, "u_lightColor"), u(meshProgram_, "u_ambient"), u(meshProgram_, "u_cameraPosition"),
-               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange")};
+               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange"), u(meshProgram_, "u_terrainLayers"),
+               u(meshProgram_, "u_splat"),
+               {u(meshProgram_, "u_layer0"), u(meshProgram_, "u_layer1"), u(meshProgram_, "u_layer2"), u(meshProgram_, "u_layer3")},
+               u(meshProgram_, "u_layerTint"), u(meshProgram_, "u_layerTiling"), u(meshProgram_, "u_tileOrigin")};
         su_ = {u(shadowProgram_, "u_model"), u(shadowProgram_, "u_lightViewProj")};
         sky_ = {u(skyProgram_, "u_inverseViewProj"), u(skyProgram_, "u_cameraPosition"), u(skyProgram_, "u_top"),
                 u(skyProgram_, "u_horizon"), u(skyProgram_, "u_haze")};
@@ -566,6 +580,40 @@ private:
         return textures_.emplace(name, t).first->second;
     }
 
+    // Uploads the splat map and finds the layer textures when some of the first four layers
+    // have one; otherwise the tile keeps its vertex colours.
+    void PrepareTerrainLayers(World& world, const TerrainData& d, TerrainEntry& e) {
+        e.texturedLayers = 0;
+        const int n = std::min(d.alphamapLayers(), 4);
+        bool anyTexture = false;
+        for (int i = 0; i < n; ++i) {
+            const TerrainLayer* layer = d.layers[static_cast<std::size_t>(i)].get();
+            e.layerTextures[i] = whiteTexture_;
+            const Color c = layer ? layer->color : kBareGroundColor;
+            const float tint[4] = {c.r, c.g, c.b, 1};
+            std::copy(tint, tint + 4, e.tint + i * 4);
+            const Vector2 size = layer ? layer->tileSize : Vector2{10, 10};
+            const Vector2 offset = layer ? layer->tileOffset : Vector2{0, 0};
+            const float tiling[4] = {size.x, size.y, offset.x, offset.y};
+            std::copy(tiling, tiling + 4, e.tiling + i * 4);
+            if (layer && !layer->texture.empty()) {
+                if (const GpuTexture& t = Texture(world, layer->texture); t.id) {
+                    e.layerTextures[i] = t.id;
+                    anyTexture = true;
+                }
+            }
+        }
+        if (!anyTexture || d.alphamapTextureCount() == 0) return;
+        const engine::Texture& alpha = d.alphamapTexture(0);
+        if (!e.splat) glGenTextures(1, &e.splat);
+        glBindTexture(GL_TEXTURE_2D, e.splat);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, alpha.Width(), alpha.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, alpha.DataU8());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        SetSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
+        e.texturedLayers = n;
+    }
+
     void GatherTerrain(World& world, const RenderQuality& quality) {
         tiles_.clear();
         world.FindObjectsOfType(tiles_);
@@ -581,6 +629,7 @@ private:
             // Repaints are looked for every 15 frames; heights and holes count their changes.
             const bool checkAlpha = e.data != &d || frame_ % 15 == 0;
             const std::uint64_t alphaSum = checkAlpha ? AlphaChecksum(d) : e.alphaSum;
+            bool rebuilt = false;
             if (e.data != &d || alphaSum != e.alphaSum || e.heights != d.heightsVersion() || e.holes != d.holesVersion() ||
                 e.layers != d.alphamapLayers() || e.cells != quality.terrainCells) {
                 if (!BuildTerrainMesh(*tile, quality.terrainCells, *e.mesh, terrainScratch_)) continue;
@@ -590,17 +639,26 @@ private:
                 e.layers = d.alphamapLayers();
                 e.cells = quality.terrainCells;
                 e.alphaSum = alphaSum;
+                rebuilt = true;
             }
             const GpuMesh* gpu = Upload(e.mesh);
             if (!gpu) continue;
-            DrawItem item{gpu, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+            if (rebuilt) PrepareTerrainLayers(world, d, e);
+            e.origin = tile->GetPosition();
+            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
                           Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
         }
-        if (frame_ % 120 == 0)
-            for (auto it = terrain_.begin(); it != terrain_.end();)
-                it = frame_ - it->second.lastSeen > 120 ? terrain_.erase(it) : std::next(it);
+        if (frame_ % 120 != 0) return;
+        for (auto it = terrain_.begin(); it != terrain_.end();) {
+            if (frame_ - it->second.lastSeen > 120) {
+                if (it->second.splat) glDeleteTextures(1, &it->second.splat);
+                it = terrain_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
@@ -642,7 +700,7 @@ private:
             const GpuMesh* mesh = nullptr;
             Matrix4x4 model;
             if (!ColliderShape(*c, mesh, model)) continue;
-            DrawItem item{mesh, model, c->attachedRigidbody() ? look.movingColliderColor : look.staticColliderColor,
+            DrawItem item{mesh, nullptr, model, c->attachedRigidbody() ? look.movingColliderColor : look.staticColliderColor,
                           whiteTexture_, true, true, Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -678,7 +736,7 @@ private:
                 if (t.id) texture = t.id;
                 translucent = translucent || t.translucent;
             }
-            DrawItem item{gpu, r->transform().localToWorldMatrix(), color, texture, r->castShadows, r->receiveShadows,
+            DrawItem item{gpu, nullptr, r->transform().localToWorldMatrix(), color, texture, r->castShadows, r->receiveShadows,
                           Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
             (translucent ? translucent_ : opaque_).push_back(item);
@@ -777,6 +835,10 @@ private:
         glUniform2f(mu_.fogRange, farClip * 0.6f, farClip);
         glUniform1i(mu_.texture, 0);
         glUniform1i(mu_.shadowMap, 1);
+        glUniform1i(mu_.splat, 2);
+        for (int i = 0; i < 4; ++i) glUniform1i(mu_.layer[i], 3 + i);
+        glUniform1i(mu_.terrainLayers, 0);
+        terrainBound_ = false;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -792,6 +854,23 @@ private:
         glBindVertexArray(0);
     }
 
+    // Layer textures for a terrain tile, or back to plain materials for null.
+    void BindTerrain(const TerrainEntry* t) {
+        terrainBound_ = t != nullptr;
+        glUniform1i(mu_.terrainLayers, t ? t->texturedLayers : 0);
+        if (!t) return;
+        glUniform4fv(mu_.layerTint, 4, t->tint);
+        glUniform4fv(mu_.layerTiling, 4, t->tiling);
+        glUniform3f(mu_.tileOrigin, t->origin.x, t->origin.y, t->origin.z);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, t->splat);
+        for (int i = 0; i < 4; ++i) {
+            glActiveTexture(static_cast<GLenum>(GL_TEXTURE3 + i));
+            glBindTexture(GL_TEXTURE_2D, i < t->texturedLayers ? t->layerTextures[i] : whiteTexture_);
+        }
+        glActiveTexture(GL_TEXTURE0);
+    }
+
     void DrawItemNow(const DrawItem& item, bool shadows) {
         if (item.color.a < 0) return;
         float normal[9];
@@ -800,6 +879,7 @@ private:
         glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, normal);
         glUniform4f(mu_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(mu_.shadows, shadows && item.receiveShadows ? 1 : 0);
+        if (item.terrain || terrainBound_) BindTerrain(item.terrain);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vao);
         glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
@@ -911,6 +991,7 @@ private:
     std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     TerrainMeshScratch terrainScratch_;
+    bool terrainBound_ = false;
     std::vector<ParticleSystem*> systems_;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;

@@ -46,7 +46,35 @@ uniform float u_ambient;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
+// Terrain tiles with textured layers: up to four layers weighted by the splat (alpha) map, each
+// texture repeated every tileSize metres from the tile's corner.
+uniform int u_terrainLayers;
+uniform sampler2D u_splat;
+uniform sampler2D u_layer0;
+uniform sampler2D u_layer1;
+uniform sampler2D u_layer2;
+uniform sampler2D u_layer3;
+uniform vec4 u_layerTint[4];
+uniform vec4 u_layerTiling[4];  // tile size x, z; offset x, z
+uniform vec3 u_tileOrigin;
 out vec4 o_color;
+vec2 LayerUv(int i) {
+    vec2 p = v_world.xz - u_tileOrigin.xz + u_layerTiling[i].zw;
+    return p / max(u_layerTiling[i].xy, vec2(0.001));
+}
+vec4 TerrainColor() {
+    vec4 w = texture(u_splat, vec2(v_uv.x, 1.0 - v_uv.y));
+    if (u_terrainLayers < 4) w.w = 0.0;
+    if (u_terrainLayers < 3) w.z = 0.0;
+    if (u_terrainLayers < 2) w.y = 0.0;
+    float total = w.x + w.y + w.z + w.w;
+    if (total <= 0.0) w = vec4(1.0, 0.0, 0.0, 0.0); else w /= total;
+    vec4 c = w.x * u_layerTint[0] * texture(u_layer0, LayerUv(0));
+    c += w.y * u_layerTint[1] * texture(u_layer1, LayerUv(1));
+    c += w.z * u_layerTint[2] * texture(u_layer2, LayerUv(2));
+    c += w.w * u_layerTint[3] * texture(u_layer3, LayerUv(3));
+    return vec4(c.rgb, 1.0);
+}
 float Lightness() {
     if (u_shadows == 0) return 1.0;
     vec3 p = v_shadow.xyz / v_shadow.w * 0.5 + 0.5;
@@ -60,7 +88,7 @@ float Lightness() {
     return s * 0.25;
 }
 void main() {
-    vec4 base = u_color * texture(u_texture, v_uv) * v_color;
+    vec4 base = u_terrainLayers > 0 ? TerrainColor() : u_color * texture(u_texture, v_uv) * v_color;
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_toLight), 0.0) * Lightness();
     vec3 lit = base.rgb * (vec3(u_ambient) + (1.0 - u_ambient) * diffuse * u_lightColor);

@@ -1,10 +1,10 @@
 #pragma once
 // Draws a world with OpenGL ES 3.0: the sky, every live MeshRenderer (material colour and main
 // texture, vertex colours with alpha, lit by one directional light with a shadow map), the
-// terrain tiles from their height maps (layer colours blended by the alpha maps, holes cut), the
-// particle effects as camera-facing quads, and the UI canvases over the view. The view comes
-// from FindRenderView; the world's quality level sets the resolution scale, the shadows and
-// the draw distance. Either the renderer owns an offscreen context (EGL without a display, drawing
+// terrain tiles from their height maps (layer colours and textures blended by the alpha maps,
+// holes cut), the particle effects as camera-facing quads, and the UI canvases over the view.
+// The view comes from FindRenderView; the world's quality level sets the resolution scale, the
+// shadows, the draw distance and the terrain's level of detail. Either the renderer owns an offscreen context (EGL without a display, drawing
 // into its own framebuffer) or it draws into the window whose context is current.
 //
 // Per-frame drawing allocates nothing once meshes and textures are on the GPU.
