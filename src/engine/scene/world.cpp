@@ -18,13 +18,6 @@
 
 namespace engine {
 
-namespace {
-bool RunsBefore(const Component* a, const Component* b) {
-    int oa = a->type().executionOrder, ob = b->type().executionOrder;
-    return oa != ob ? oa < ob : a < b;
-}
-}  // namespace
-
 World::World(WorldSettings settings)
     : config_(std::move(settings)),
       random_(config_.randomSeed),
@@ -56,6 +49,11 @@ World::~World() {
 
 // ---------------------------------------------------------------------------------------------
 // Frame
+
+bool World::RunsBefore(const Component* a, const Component* b) {
+    int oa = a->type().executionOrder, ob = b->type().executionOrder;
+    return oa != ob ? oa < ob : a->order_ < b->order_;
+}
 
 template <typename Fn>
 void World::ForEachLive(Fn&& fn) {

@@ -130,6 +130,9 @@ private:
     template <typename Fn>
     void ForEachLive(Fn&& fn);
     void MergePending();
+    // Frame order: execution order, then creation sequence. Never the components' addresses,
+    // which follow the allocator and would change the order from one run to another.
+    static bool RunsBefore(const Component* a, const Component* b);
     void DestroyPending();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
     void GoLive(Component& c);

@@ -109,6 +109,27 @@ TEST(WorldFrame, ComponentsAddedDuringAFrameStartBeforeTheirFirstStep) {
     EXPECT_EQ(calls, (std::vector<std::string>{"N.start", "N.fixed", "N.frame", "N.after"}));
 }
 
+TEST(WorldFrame, ComponentsOfOneExecutionOrderRunInCreationOrder) {
+    // Later components reuse the memory of destroyed ones, so their addresses come first.
+    std::vector<std::string> calls;  // outlives the world, which reports its last callbacks
+    World world(TestSettings());
+    std::vector<SceneObject*> scrap;
+    for (int i = 0; i < 16; ++i) scrap.push_back(&world.CreateObject("Scrap" + std::to_string(i)));
+    for (SceneObject* o : scrap) o->AddComponent<Recorder>();
+    SceneObject& first = world.CreateObject("First");
+    AddRecorder(first, calls);
+    for (SceneObject* o : scrap) world.Destroy(*o);
+    world.Tick(0.01f);
+    world.Tick(0.01f);
+    for (const char* name : {"Second", "Third"}) AddRecorder(world.CreateObject(name), calls);
+    world.Tick(0.01f);
+    calls.clear();
+    world.Tick(0.01f);  // the fourth 0.01 s frame, with the second fixed step
+    EXPECT_EQ(calls, (std::vector<std::string>{"First.fixed", "Second.fixed", "Third.fixed", "First.frame",
+                                               "Second.frame", "Third.frame", "First.after", "Second.after",
+                                               "Third.after"}));
+}
+
 struct Follower : Component {
     static constexpr const char* kTypeName = "Follower";
     Transform* target = nullptr;
