@@ -53,26 +53,26 @@ const char* Suffix(FieldKind k, int i) {
 }  // namespace
 
 bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
-    for (const std::string& spec : Split(list, ',')) {
-        if (spec.empty()) continue;
+    for (const std::string& columnName : Split(list, ',')) {
+        if (columnName.empty()) continue;
         Column c;
-        c.spec = spec;
-        auto colon = spec.rfind(':');
+        c.columnName = columnName;
+        auto colon = columnName.rfind(':');
         if (colon == std::string::npos || colon == 0) {
-            error = "trace column \"" + spec + "\": expected ObjectPath:Component.field";
+            error = "trace column \"" + columnName + "\": expected ObjectPath:Component.field";
             return false;
         }
-        c.objectPath = spec.substr(0, colon);
-        std::vector<std::string> parts = Split(spec.substr(colon + 1), '.');
+        c.objectPath = columnName.substr(0, colon);
+        std::vector<std::string> parts = Split(columnName.substr(colon + 1), '.');
         if (parts.size() < 2 || parts[0].empty()) {
-            error = "trace column \"" + spec + "\": expected ObjectPath:Component.field";
+            error = "trace column \"" + columnName + "\": expected ObjectPath:Component.field";
             return false;
         }
         c.component = parts[0];
         c.members.assign(parts.begin() + 1, parts.end());
         for (const std::string& m : c.members)
             if (m.empty()) {
-                error = "trace column \"" + spec + "\": empty member name";
+                error = "trace column \"" + columnName + "\": empty member name";
                 return false;
             }
         columns_.push_back(std::move(c));
@@ -83,7 +83,7 @@ bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
 bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
     SceneObject* o = world.Find(c.objectPath);
     if (!o) {
-        error = "trace column \"" + c.spec + "\": no object \"" + c.objectPath + "\"";
+        error = "trace column \"" + c.columnName + "\": no object \"" + c.objectPath + "\"";
         return false;
     }
     c.object = o->handle();
@@ -110,19 +110,19 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
                     c.type = src == Source::Rotation ? &FieldTypeOf<Quaternion>() : &FieldTypeOf<Vector3>();
                     return true;
                 }
-        error = "trace column \"" + c.spec + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation";
+        error = "trace column \"" + c.columnName + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation";
         return false;
     }
     Component* comp = o->FindComponent(c.component);
     if (!comp) {
-        error = "trace column \"" + c.spec + "\": " + c.objectPath + " has no " + c.component;
+        error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component;
         return false;
     }
     const TypeInfo* type = &comp->type();
     for (std::size_t i = 0; i < c.members.size(); ++i) {
         const FieldInfo* f = type ? type->FindField(c.members[i]) : nullptr;
         if (!f) {
-            error = "trace column \"" + c.spec + "\": no field \"" + c.members[i] + "\"";
+            error = "trace column \"" + c.columnName + "\": no field \"" + c.members[i] + "\"";
             return false;
         }
         c.type = f->type;
@@ -134,7 +134,7 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
     case FieldKind::Quaternion: case FieldKind::Color: case FieldKind::Color32:
         return true;
     default:
-        error = "trace column \"" + c.spec + "\": a " + std::string(c.type->name) + " cannot be traced; name one of its members";
+        error = "trace column \"" + c.columnName + "\": a " + std::string(c.type->name) + " cannot be traced; name one of its members";
         return false;
     }
 }
@@ -144,7 +144,7 @@ bool FieldTrace::Begin(World& world, std::string& error) {
         if (!Resolve(world, c, error)) return false;
         c.headers.clear();
         int w = Width(c.type->kind);
-        for (int i = 0; i < w; ++i) c.headers.push_back(w == 1 ? c.spec : c.spec + Suffix(c.type->kind, i));
+        for (int i = 0; i < w; ++i) c.headers.push_back(w == 1 ? c.columnName : c.columnName + Suffix(c.type->kind, i));
     }
     return true;
 }

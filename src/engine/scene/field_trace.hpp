@@ -30,7 +30,7 @@ public:
 private:
     enum class Source { Field, Position, LocalPosition, Euler, LocalEuler, Rotation, LocalRotation };
     struct Column {
-        std::string spec, objectPath, component;
+        std::string columnName, objectPath, component;
         std::vector<std::string> members;
         Source source = Source::Field;
         const FieldType* type = nullptr;  // of the final value

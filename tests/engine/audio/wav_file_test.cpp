@@ -29,7 +29,7 @@ void PutTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-struct WavSpec {
+struct WavLayout {
     unsigned formatTag = 1;
     unsigned channels = 1;
     std::uint32_t rate = 48000;
@@ -37,7 +37,7 @@ struct WavSpec {
     bool extensible = false;
 };
 
-Bytes FormatChunk(const WavSpec& s) {
+Bytes FormatChunk(const WavLayout& s) {
     Bytes b;
     PutTag(b, "fmt ");
     Put32(b, s.extensible ? 40 : 16);
@@ -78,7 +78,7 @@ Bytes DataChunk(const Bytes& samples, std::uint32_t declaredSize = 0) {
     return b;
 }
 
-Bytes Wav(const WavSpec& spec, const Bytes& samples) { return Riff({FormatChunk(spec), DataChunk(samples)}); }
+Bytes Wav(const WavLayout& layout, const Bytes& samples) { return Riff({FormatChunk(layout), DataChunk(samples)}); }
 
 Bytes FloatBytes(float f) {
     std::uint32_t u;
@@ -129,7 +129,7 @@ private:
 TEST(WavFile, DecodesEverySampleEncoding) {
     struct Case {
         const char* what;
-        WavSpec spec;
+        WavLayout layout;
         Bytes samples;
         std::vector<float> expected;
     };
@@ -150,10 +150,10 @@ TEST(WavFile, DecodesEverySampleEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        AudioClipLoadResult r = DecodeAudioClip(Wav(c.spec, c.samples), "memory.wav", "clip");
+        AudioClipLoadResult r = DecodeAudioClip(Wav(c.layout, c.samples), "memory.wav", "clip");
         ASSERT_TRUE(r) << r.error;
-        EXPECT_EQ(r.clip->Channels(), static_cast<int>(c.spec.channels));
-        EXPECT_EQ(r.clip->Frequency(), static_cast<int>(c.spec.rate));
+        EXPECT_EQ(r.clip->Channels(), static_cast<int>(c.layout.channels));
+        EXPECT_EQ(r.clip->Frequency(), static_cast<int>(c.layout.rate));
         EXPECT_EQ(r.clip->Samples() * r.clip->Channels(), static_cast<int>(c.expected.size()));
         for (std::size_t i = 0; i < c.expected.size(); ++i) EXPECT_FLOAT_EQ(r.clip->Data()[i], c.expected[i]) << i;
     }
@@ -171,10 +171,10 @@ TEST(WavFile, SkipsUnknownChunksWithTheirPadding) {
 }
 
 TEST(WavFile, MalformedFilesNameTheFileAndTheProblem) {
-    const WavSpec pcm16{1, 1, 48000, 16};
+    const WavLayout pcm16{1, 1, 48000, 16};
     Bytes truncatedFormat = Riff({FormatChunk(pcm16)});
     truncatedFormat.resize(truncatedFormat.size() - 6);
-    WavSpec badAlign = pcm16;
+    WavLayout badAlign = pcm16;
     Bytes misaligned = FormatChunk(badAlign);
     misaligned[20] = 3;  // block align low byte
     struct Case {

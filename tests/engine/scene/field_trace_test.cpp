@@ -96,10 +96,10 @@ TEST(FieldTrace, UnknownColumnsAreNamed) {
         {"Moon:Orbiter.limits", "cannot be traced; name one of its members"},
         {"Moon:Transform.scale", "Transform has position"},
     };
-    for (auto [spec, expected] : cases) {
+    for (auto [columnName, expected] : cases) {
         FieldTrace t;
         std::string error;
-        ASSERT_TRUE(t.AddColumns(spec, error));
+        ASSERT_TRUE(t.AddColumns(columnName, error));
         EXPECT_FALSE(t.Begin(world, error));
         EXPECT_NE(error.find(expected), std::string::npos) << error;
     }
