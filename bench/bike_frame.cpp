@@ -1,6 +1,6 @@
 // One 60 Hz frame (World::Tick with a 0.02 s fixed step, so the physics steps are included) for
 // 1, 100 and 1000 instances of the shared bike template riding with the throttle held on a
-// large height field, and the heap allocations those frames make.
+// large height field, straight ahead or in circles, and the heap allocations those frames make.
 //
 // The assets folder is RIVLO_ASSETS when set, else the first assets/ with the bike template
 // found above the executable, else ./assets.
@@ -20,6 +20,7 @@
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/height_field_collider.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
@@ -76,23 +77,39 @@ std::filesystem::path AssetRoot() {
     return std::filesystem::current_path(ec) / "assets";
 }
 
-// Ground: one height field whose gentle waves keep the suspension and the ground alignment busy.
+// Ground: one 512 m height field on a 1 m grid whose gentle waves keep the suspension and the
+// ground alignment busy. The waves repeat every 32 m along z, so a bike moved back by a whole
+// number of periods lands on the same ground.
 constexpr int kRes = 513;
 constexpr float kSize = 512;
 constexpr float kHeightScale = 10;
-constexpr float kSpacing = 14;  // bikes ride in circles of about 9 m; this keeps them apart
+constexpr float kWavePeriodZ = 32;
+constexpr float kPi = 3.14159265f;
 
-float Height01(int x, int z) {
-    return 0.1f + 0.01f * std::sin(static_cast<float>(x) * 0.11f) * std::cos(static_cast<float>(z) * 0.13f);
+float GroundHeight(float x, float z) {
+    return kHeightScale *
+           (0.1f + 0.01f * std::sin(x * 0.11f) * std::cos(2 * kPi * z / kWavePeriodZ));
 }
+
+// Straight riding: lanes 14 m apart, 6 m between bikes in a lane; a bike that passes kWrapAt
+// goes back by kWrapBy (12 wave periods, longer than a lane's column of bikes).
+constexpr float kLaneSpacing = 14;
+constexpr float kStraightSpacing = 6;
+constexpr float kWrapAt = 220;
+constexpr float kWrapBy = 12 * kWavePeriodZ;
+// Turning: bikes ride circles of about 9 m, so they sit 14 m apart both ways.
+constexpr float kTurningSpacing = 14;
+
+enum class Riding { Straight, Turning };
 
 struct BikeScene {
     std::unique_ptr<World> world;
     std::vector<rivlo::RivloBikeController*> bikes;
+    std::vector<Rigidbody*> bodies;
     bool ok = false;
     std::string error;
 
-    explicit BikeScene(int count) {
+    BikeScene(int count, Riding riding) {
         WorldSettings settings;
         settings.settingsFile = "/tmp/rivlo-bench-bike-frame-settings.json";
         settings.assetRoot = AssetRoot();
@@ -104,9 +121,14 @@ struct BikeScene {
         SceneObject& ground = world->CreateObject("Ground");
         ground.transform().SetPosition({-kSize / 2, 0, -kSize / 2});
         auto& hf = ground.AddComponent<HeightFieldCollider>();
+        const float cell = kSize / static_cast<float>(kRes - 1);
         std::vector<float> h(static_cast<std::size_t>(kRes) * kRes);
         for (int z = 0; z < kRes; ++z)
-            for (int x = 0; x < kRes; ++x) h[static_cast<std::size_t>(z) * kRes + x] = Height01(x, z);
+            for (int x = 0; x < kRes; ++x)
+                h[static_cast<std::size_t>(z) * kRes + x] =
+                    GroundHeight(static_cast<float>(x) * cell - kSize / 2,
+                                 static_cast<float>(z) * cell - kSize / 2) /
+                    kHeightScale;
         hf.size = {kSize, kSize};
         hf.heightScale = kHeightScale;
         hf.SetHeights(kRes, h);
@@ -117,42 +139,68 @@ struct BikeScene {
                     " (set RIVLO_ASSETS to the assets folder)";
             return;
         }
-        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
-        const float cell = kSize / static_cast<float>(kRes - 1);
+        const int lanes = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
+        const float along = riding == Riding::Straight ? kStraightSpacing : kTurningSpacing;
         for (int i = 0; i < count; ++i) {
-            float x = (static_cast<float>(i % side) - static_cast<float>(side - 1) / 2) * kSpacing;
-            float z = (static_cast<float>(i / side) - static_cast<float>(side - 1) / 2) * kSpacing;
-            int gx = static_cast<int>(std::lround((x + kSize / 2) / cell));
-            int gz = static_cast<int>(std::lround((z + kSize / 2) / cell));
-            float y = Height01(gx, gz) * kHeightScale + 0.5f;
-            SceneObject& o = world->Instantiate(*bike, Vector3(x, y, z), Quaternion::Identity());
+            const float x = (static_cast<float>(i % lanes) - static_cast<float>(lanes - 1) / 2) * kLaneSpacing;
+            const float z = riding == Riding::Straight
+                                ? -232 + static_cast<float>(i / lanes) * along
+                                : (static_cast<float>(i / lanes) - static_cast<float>(lanes - 1) / 2) * along;
+            SceneObject& o = world->Instantiate(*bike, Vector3(x, GroundHeight(x, z) + 0.5f, z),
+                                                Quaternion::Identity());
             o.SetName("Bike" + std::to_string(i));
             auto* controller = o.GetComponent<rivlo::RivloBikeController>();
-            if (controller == nullptr) {
-                error = "the bike template has no RivloBikeController";
+            auto* body = o.GetComponent<Rigidbody>();
+            if (controller == nullptr || body == nullptr) {
+                error = "the bike template has no RivloBikeController or Rigidbody";
                 return;
             }
             bikes.push_back(controller);
+            bodies.push_back(body);
         }
-        // Throttle and right steering held by every bike's input provider: each rides a circle
-        // at the speed its turn allows, so it stays on the field however long the bench runs.
+        // Every bike's input provider reads the same keys: the throttle held, and for the
+        // turning case the right steering too, so each bike rides a circle at the speed its turn
+        // allows (and lays skidmarks while it does).
         world->input().QueueKey(KeyCode::W, true);
-        world->input().QueueKey(KeyCode::D, true);
-        // Land, speed up and let the skidmark ring, routines and pools reach their steady size.
-        for (int i = 0; i < 600; ++i) world->Tick(kFrame);
+        if (riding == Riding::Turning) world->input().QueueKey(KeyCode::D, true);
+        // Land, speed up and let the skidmark rings, routines and pools reach their steady size.
+        for (int i = 0; i < 600; ++i) {
+            world->Tick(kFrame);
+            if (i % 60 == 59) Wrap();
+        }
         ok = true;
+    }
+
+    // Moves the bikes that rode past the far end back onto the same waves.
+    void Wrap() {
+        for (Rigidbody* b : bodies) {
+            Vector3 p = b->position();
+            if (p.z > kWrapAt) b->MovePosition({p.x, p.y, p.z - kWrapBy});
+        }
     }
 };
 
-void BM_BikeFrame(benchmark::State& state) {
-    BikeScene scene(static_cast<int>(state.range(0)));
+void Run(benchmark::State& state, Riding riding) {
+    BikeScene scene(static_cast<int>(state.range(0)), riding);
     if (!scene.ok) {
         state.SkipWithError(scene.error.c_str());
         return;
     }
-    const long before = HeapAllocations();
-    for (auto _ : state) scene.world->Tick(kFrame);
-    const long allocations = HeapAllocations() - before;
+    long allocations = 0;
+    long frames = 0;
+    long mark = HeapAllocations();
+    for (auto _ : state) {
+        scene.world->Tick(kFrame);
+        if (++frames % 60 == 0) {
+            // Outside the timing and the count: a second of riding at most between wraps.
+            allocations += HeapAllocations() - mark;
+            state.PauseTiming();
+            scene.Wrap();
+            state.ResumeTiming();
+            mark = HeapAllocations();
+        }
+    }
+    allocations += HeapAllocations() - mark;
 
     double speed = 0;
     int grounded = 0;
@@ -162,12 +210,17 @@ void BM_BikeFrame(benchmark::State& state) {
     }
     const double n = static_cast<double>(scene.bikes.size());
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["allocs/frame"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["allocs"] = static_cast<double>(allocations);
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
     state.counters["mean vz"] = speed / n;
     state.counters["grounded"] = grounded / n;
 }
+
+void BM_BikeFrame(benchmark::State& state) { Run(state, Riding::Straight); }
 BENCHMARK(BM_BikeFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// Every bike turning and laying skidmarks: one full skidmark mesh upload per bike per frame.
+void BM_BikeFrameTurning(benchmark::State& state) { Run(state, Riding::Turning); }
+BENCHMARK(BM_BikeFrameTurning)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
