@@ -106,6 +106,7 @@ struct BikeScene {
     std::unique_ptr<World> world;
     std::vector<rivlo::RivloBikeController*> bikes;
     std::vector<Rigidbody*> bodies;
+    long gearChanges = 0;  // OnGearChange of every bike: each shift starts the 0.3 s drive pause
     bool ok = false;
     std::string error;
 
@@ -155,6 +156,7 @@ struct BikeScene {
                 error = "the bike template has no RivloBikeController or Rigidbody";
                 return;
             }
+            controller->bikeEvents.OnGearChange.AddListener([this] { ++gearChanges; });
             bikes.push_back(controller);
             bodies.push_back(body);
         }
@@ -188,6 +190,7 @@ void Run(benchmark::State& state, Riding riding) {
     }
     long allocations = 0;
     long frames = 0;
+    const long shiftsBefore = scene.gearChanges;
     long mark = HeapAllocations();
     for (auto _ : state) {
         scene.world->Tick(kFrame);
@@ -212,6 +215,8 @@ void Run(benchmark::State& state, Riding riding) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["allocs"] = static_cast<double>(allocations);
     state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(frames);
+    state.counters["shifts/frame"] =
+        static_cast<double>(scene.gearChanges - shiftsBefore) / static_cast<double>(frames);
     state.counters["mean vz"] = speed / n;
     state.counters["grounded"] = grounded / n;
 }
