@@ -12,36 +12,7 @@
 #include "bike/skidmark_controller.hpp"
 #include "engine/scene/world.hpp"
 #include "game_registry.hpp"
-
-// Heap allocations of the whole program, counted by replacing the global allocation functions
-// (every form, so that no block is freed by another family). The replacements are kept out of
-// line: inlined into a caller, g++ would pair the free with the new it can see and warn.
-namespace {
-std::atomic<long> heapAllocations{0};
-long HeapAllocations() { return heapAllocations.load(std::memory_order_relaxed); }
-[[gnu::noinline]] void* CountedAlloc(std::size_t n) {
-    heapAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-[[gnu::noinline]] void CountedFree(void* p) { std::free(p); }
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (void* p = CountedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) {
-    if (void* p = CountedAlloc(n)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return CountedAlloc(n); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { CountedFree(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { CountedFree(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+#include "support/allocation_counter.hpp"
 
 namespace {
 
