@@ -93,11 +93,8 @@ int RunHeadlessRide(const RideOptions& o) {
         return 2;
     }
     engine::InputScript script;
+    if (!LoadOptionalScript(o.input, script)) return 1;
     std::string error;
-    if (!o.input.empty() && !script.Load(o.input, error)) {
-        std::cerr << error << '\n';
-        return 1;
-    }
     engine::FieldTrace trace;
     if (!trace.AddColumns(o.fields, error)) {
         std::cerr << "rivlo ride: " << error << '\n';
@@ -111,11 +108,7 @@ int RunHeadlessRide(const RideOptions& o) {
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);
     PrepareWorld(world);
     world.system<rivlo::RideStats>();  // measures from the first frame on
-    if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
-    if (!world.scenes().LoadSceneFileNow(o.scene)) {
-        if (o.quiet) std::cerr << world.log().entries().back().text << '\n';
-        return 1;
-    }
+    if (!LoadStartScene(world, o.assets, o.scene, o.quiet)) return 1;
 
     TraceFile traceFile;
     const bool tracing = !o.trace.empty();

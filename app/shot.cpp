@@ -46,11 +46,8 @@ int RunShot(const ShotOptions& o) {
         return 2;
     }
     engine::InputScript script;
+    if (!LoadOptionalScript(o.input, script)) return 1;
     std::string error;
-    if (!o.input.empty() && !script.Load(o.input, error)) {
-        std::cerr << error << '\n';
-        return 1;
-    }
 
     engine::WorldSettings settings;
     settings.assetRoot = o.assets;
@@ -68,11 +65,7 @@ int RunShot(const ShotOptions& o) {
     }
     world.system<engine::UiScreen>().size = {static_cast<float>(width), static_cast<float>(height)};
 
-    if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
-    if (!world.scenes().LoadSceneFileNow(o.scene)) {
-        if (o.quiet) std::cerr << world.log().entries().back().text << '\n';
-        return 1;
-    }
+    if (!LoadStartScene(world, o.assets, o.scene, o.quiet)) return 1;
 
     engine::InputScriptPlayer player(script);
     const float dt = 1.0f / static_cast<float>(o.fps);

@@ -38,8 +38,7 @@ int RunWindowed(const WindowedOptions& o) {
     // Sound through the device; a machine without one plays on silently.
     if (std::string soundError; !world.system<engine::AudioSystem>().UseSdlOutput(&soundError))
         std::cerr << "rivlo: no sound: " << soundError << '\n';
-    if (std::filesystem::exists(o.assets / "build.json")) world.scenes().LoadBuildList("build.json");
-    if (!world.scenes().LoadSceneFileNow(o.scene)) return 1;
+    if (!LoadStartScene(world, o.assets, o.scene, false)) return 1;
 
     engine::RideRecorder recorder(o.fps);
     engine::RideRecorder* recording = o.record.empty() ? nullptr : &recorder;
