@@ -16,13 +16,14 @@
 #include <utility>
 
 #include "engine/jobs/allocator.hpp"
+#include "engine/jobs/native_elements.hpp"
 
 namespace engine {
 
 enum class NativeArrayOptions { ClearMemory, UninitializedMemory };
 
 template <class T>
-class NativeArray {
+class NativeArray : public NativeElements<NativeArray<T>, T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "native buffers hold plain values only");
 
@@ -68,23 +69,6 @@ public:
         allocator_ = Allocator::Invalid;
     }
 
-    T& operator[](int i) {
-        assert(i >= 0 && i < length_);
-        return data_[i];
-    }
-    const T& operator[](int i) const {
-        assert(i >= 0 && i < length_);
-        return data_[i];
-    }
-    T* data() { return data_; }
-    const T* data() const { return data_; }
-    T* begin() { return data_; }
-    T* end() { return data_ + length_; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + length_; }
-
-    std::span<T> AsSpan() { return {data_, static_cast<std::size_t>(length_)}; }
-    std::span<const T> AsReadOnly() const { return {data_, static_cast<std::size_t>(length_)}; }
 
     // Copies min(Length, source size) values from the start of `source`.
     void CopyFrom(std::span<const T> source) {
@@ -93,6 +77,7 @@ public:
     }
 
 private:
+    friend class NativeElements<NativeArray<T>, T>;
     static std::size_t Bytes(int length) { return static_cast<std::size_t>(length) * sizeof(T); }
     void Take(NativeArray& o) {
         data_ = std::exchange(o.data_, nullptr);

@@ -13,11 +13,12 @@
 #include <utility>
 
 #include "engine/jobs/allocator.hpp"
+#include "engine/jobs/native_elements.hpp"
 
 namespace engine {
 
 template <class T>
-class NativeList {
+class NativeList : public NativeElements<NativeList<T>, T> {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
                   "native buffers hold plain values only");
 
@@ -95,24 +96,9 @@ public:
         capacity_ = capacity;
     }
 
-    T& operator[](int i) {
-        assert(i >= 0 && i < length_);
-        return data_[i];
-    }
-    const T& operator[](int i) const {
-        assert(i >= 0 && i < length_);
-        return data_[i];
-    }
-    T* data() { return data_; }
-    const T* data() const { return data_; }
-    T* begin() { return data_; }
-    T* end() { return data_ + length_; }
-    const T* begin() const { return data_; }
-    const T* end() const { return data_ + length_; }
-    std::span<T> AsSpan() { return {data_, static_cast<std::size_t>(length_)}; }
-    std::span<const T> AsReadOnly() const { return {data_, static_cast<std::size_t>(length_)}; }
 
 private:
+    friend class NativeElements<NativeList<T>, T>;
     static std::size_t Bytes(int n) { return static_cast<std::size_t>(n) * sizeof(T); }
     void RequireCreated() const {
         if (!tracker_) throw std::logic_error("native list used after it was disposed");
