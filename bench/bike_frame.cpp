@@ -72,6 +72,9 @@ constexpr float kWrapBy = 12 * kWavePeriodZ;
 constexpr float kTurningSpacing = 14;
 
 enum class Riding { Straight, Turning };
+// The whole bike template, or the bike alone: its rider (IK, animation targets) switched off.
+enum class Rider { Riding, Off };
+constexpr const char* kRiderPath = "Rotator/Wheelie/Lean/Rider";
 
 struct BikeScene {
     std::unique_ptr<World> world;
@@ -81,7 +84,7 @@ struct BikeScene {
     bool ok = false;
     std::string error;
 
-    BikeScene(int count, Riding riding) {
+    BikeScene(int count, Riding riding, Rider rider) {
         WorldSettings settings;
         settings.settingsFile = "/tmp/rivlo-bench-bike-frame-settings.json";
         settings.assetRoot = AssetRoot();
@@ -121,6 +124,14 @@ struct BikeScene {
             SceneObject& o = world->Instantiate(*bike, Vector3(x, GroundHeight(x, z) + 0.5f, z),
                                                 Quaternion::Identity());
             o.SetName("Bike" + std::to_string(i));
+            if (rider == Rider::Off) {
+                Transform* r = o.transform().Find(kRiderPath);
+                if (r == nullptr) {
+                    error = std::string("the bike template has no ") + kRiderPath;
+                    return;
+                }
+                r->sceneObject().SetActive(false);
+            }
             auto* controller = o.GetComponent<rivlo::RivloBikeController>();
             auto* body = o.GetComponent<Rigidbody>();
             if (controller == nullptr || body == nullptr) {
@@ -153,8 +164,8 @@ struct BikeScene {
     }
 };
 
-void Run(benchmark::State& state, Riding riding) {
-    BikeScene scene(static_cast<int>(state.range(0)), riding);
+void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
+    BikeScene scene(static_cast<int>(state.range(0)), riding, rider);
     if (!scene.ok) {
         state.SkipWithError(scene.error.c_str());
         return;
@@ -194,6 +205,10 @@ void Run(benchmark::State& state, Riding riding) {
 
 void BM_BikeFrame(benchmark::State& state) { Run(state, Riding::Straight); }
 BENCHMARK(BM_BikeFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The bike's own dynamics, effects and sounds, without the rider's IK and animation targets.
+void BM_BikeFrameNoRider(benchmark::State& state) { Run(state, Riding::Straight, Rider::Off); }
+BENCHMARK(BM_BikeFrameNoRider)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Every bike turning and laying skidmarks: one full skidmark mesh upload per bike per frame.
 void BM_BikeFrameTurning(benchmark::State& state) { Run(state, Riding::Turning); }

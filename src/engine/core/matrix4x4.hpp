@@ -30,5 +30,7 @@ struct Matrix4x4 {
 };
 
 Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
+// a * b for affine matrices (last row 0 0 0 1), as operator* gives for them, in fewer steps.
+Matrix4x4 MultiplyAffine(const Matrix4x4& a, const Matrix4x4& b);
 
 }  // namespace engine

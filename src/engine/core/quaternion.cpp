@@ -22,30 +22,6 @@ Quaternion Quaternion::Euler(float xDeg, float yDeg, float zDeg) {
     return qy * qx * qz;
 }
 
-float Quaternion::Norm() const { return std::sqrt(x * x + y * y + z * z + w * w); }
-
-Quaternion Quaternion::Normalized() const {
-    float n = Norm();
-    if (n < 1e-12f || !std::isfinite(n)) return Identity();
-    return {x / n, y / n, z / n, w / n};
-}
-
-Quaternion operator*(Quaternion a, Quaternion b) {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
-}
-
-Vector3 operator*(Quaternion q, Vector3 v) {
-    // v' = v + 2w(u x v) + 2 u x (u x v), with u the vector part.
-    Vector3 u{q.x, q.y, q.z};
-    Vector3 t = Cross(u, v) * 2.0f;
-    return v + t * q.w + Cross(u, t);
-}
-
-float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
 float Angle(Quaternion a, Quaternion b) {
     float d = std::fabs(Dot(a.Normalized(), b.Normalized()));
     return d >= 1.0f ? 0.0f : 2.0f * std::acos(d) * mathf::kRad2Deg;

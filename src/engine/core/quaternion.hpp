@@ -1,6 +1,8 @@
 #pragma once
 // Unit quaternion rotations. A positive angle about up turns forward toward right; about right
 // turns forward toward down; about forward turns right toward up (left-handed, +y up, +z forward).
+#include <cmath>
+
 #include "engine/core/vector.hpp"
 
 namespace engine {
@@ -31,16 +33,33 @@ struct Quaternion {
     // Euler angles (degrees) in the z-x-y order of Euler(), each wrapped into [0, 360).
     Vector3 EulerAngles() const;
     Quaternion Inverse() const { return {-x, -y, -z, w}; }
-    // Unit quaternion; a zero quaternion gives identity.
-    Quaternion Normalized() const;
-    float Norm() const;
+    // Unit quaternion; a zero (or not finite) quaternion gives identity.
+    Quaternion Normalized() const {
+        const float n = Norm();
+        if (n < 1e-12f || !std::isfinite(n)) return Identity();
+        return {x / n, y / n, z / n, w / n};
+    }
+    float Norm() const { return std::sqrt(x * x + y * y + z * z + w * w); }
 
     constexpr bool operator==(const Quaternion&) const = default;
 };
 
-Quaternion operator*(Quaternion a, Quaternion b);
-Vector3 operator*(Quaternion q, Vector3 v);
-float Dot(Quaternion a, Quaternion b);
+// The small operations are inline: transforms and physics call them many times a frame.
+inline Quaternion operator*(Quaternion a, Quaternion b) {
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+
+inline Vector3 operator*(Quaternion q, Vector3 v) {
+    // v' = v + 2w(u x v) + 2 u x (u x v), with u the vector part.
+    const Vector3 u{q.x, q.y, q.z};
+    const Vector3 t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+
+inline float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 // Angle in degrees between two rotations.
 float Angle(Quaternion a, Quaternion b);
 

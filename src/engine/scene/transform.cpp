@@ -8,17 +8,27 @@
 namespace engine {
 
 void Transform::MarkChanged() {
-    hasChanged = true;
-    ++changeCount_;
+    ++writes_;
+    InvalidateWorld();
+}
+
+void Transform::InvalidateWorld() {
     worldDirty_ = true;
-    for (Transform* c : children_) c->MarkChanged();
+    for (Transform* c : children_)
+        if (!c->worldDirty_) c->InvalidateWorld();
+}
+
+std::uint64_t Transform::changeCount() const {
+    std::uint64_t n = 0;
+    for (const Transform* t = this; t; t = t->parent_) n += t->writes_;
+    return n;
 }
 
 void Transform::EnsureWorld() const {
     if (!worldDirty_) return;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        localToWorld_ = parent_->localToWorldMatrix() * local;
+        localToWorld_ = MultiplyAffine(parent_->localToWorldMatrix(), local);
         worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
     } else {
         localToWorld_ = local;
@@ -124,6 +134,7 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (newParent == parent_) return true;
     if (newParent && newParent->IsChildOf(*this)) return false;
     if (newParent && &newParent->sceneObject().world() != &object_->world()) return false;
+    const std::uint64_t countBefore = changeCount();
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
@@ -154,6 +165,10 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
             localScale_ = ws;
         }
     }
+    // The new chain may have seen fewer writes than the old one: the change count must still
+    // go up, for this transform and every descendant.
+    const std::uint64_t countAfter = changeCount();
+    if (countAfter < countBefore) writes_ += countBefore - countAfter;
     MarkChanged();
     if (inWorld) world.RefreshLive(*object_);
     return true;

@@ -78,16 +78,20 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& root();
 
-    // Set by every write to this transform or an ancestor; cleared by whoever watches it.
-    bool hasChanged = false;
-    // Incremented by every write to this transform or an ancestor (physics uses it to notice
-    // transforms moved by scripts).
-    std::uint64_t changeCount() const { return changeCount_; }
+    // Goes up with every write to this transform or an ancestor, and with every reparenting
+    // (physics compares it to notice transforms moved by scripts). Only its changes mean
+    // anything: it is the sum of the write counts along the parent chain, so a write costs the
+    // same however large the subtree below, and reading it walks up to the root.
+    std::uint64_t changeCount() const;
 
 private:
     friend class SceneObject;
     friend class World;
     void MarkChanged();
+    // Marks the cached world pose of this subtree stale. A stale transform's descendants are
+    // always stale too (a transform is refreshed only after its parent), so the walk stops at
+    // the first stale child.
+    void InvalidateWorld();
     void EnsureWorld() const;
 
     SceneObject* object_;
@@ -96,7 +100,7 @@ private:
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
-    std::uint64_t changeCount_ = 0;
+    std::uint64_t writes_ = 0;
     mutable bool worldDirty_ = true;
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;

@@ -350,6 +350,7 @@ void World::DestroyNow(SceneObject& object) {
     } else {
         DetachRoot(object);
     }
+    destroyedInObjects_ += subtree.size();
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
         *o->life_ = nullptr;
@@ -378,7 +379,9 @@ void World::DestroyPending() {
     componentDestroyQueue_.clear();
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(*destroyQueue_[i]);
     destroyQueue_.clear();
-    if (iterating_ == 0) {
+    // Most frames destroy nothing: the object list is only swept when something was destroyed.
+    if (iterating_ == 0 && destroyedInObjects_ > 0) {
+        destroyedInObjects_ = 0;
         objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                       [](const std::unique_ptr<SceneObject>& o) { return o->destroyed_; }),
                        objects_.end());

@@ -167,6 +167,7 @@ private:
     std::unique_ptr<QualityLevels> quality_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live or dormant world object
+    std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
     std::vector<Component*> pendingComponents_; // added since the last merge
