@@ -153,7 +153,6 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
         world.AttachRoot(*object_);
     }
     if (keepWorldPose) {
-        worldDirty_ = true;
         if (parent_) {
             localPosition_ = parent_->InverseTransformPoint(wp);
             localRotation_ = (parent_->rotation().Inverse() * wr).Normalized();

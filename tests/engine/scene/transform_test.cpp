@@ -1,0 +1,75 @@
+// Cached world poses and change counts of a hierarchy: writes anywhere above a transform reach
+// it, however much of the chain was already read or already stale.
+#include <gtest/gtest.h>
+
+#include "scene_fixture.hpp"
+
+namespace engine::testing {
+namespace {
+
+void ExpectNear(Vector3 a, Vector3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-5f);
+    EXPECT_NEAR(a.y, b.y, 1e-5f);
+    EXPECT_NEAR(a.z, b.z, 1e-5f);
+}
+
+struct Chain {
+    World world{TestWorldSettings("transform-chain")};
+    Transform& root = world.CreateObject("Root").transform();
+    Transform& middle = world.CreateObject("Middle", &root).transform();
+    Transform& leaf = world.CreateObject("Leaf", &middle).transform();
+    Chain() {
+        middle.SetLocalPosition({0, 1, 0});
+        leaf.SetLocalPosition({0, 0, 2});
+    }
+};
+
+TEST(Transforms, WritesAboveReachEveryCachedPose) {
+    Chain c;
+    ExpectNear(c.leaf.position(), {0, 1, 2});
+    // The middle is refreshed while the leaf stays stale; the next root write must still reach
+    // the leaf below the fresh middle.
+    c.root.SetPosition({10, 0, 0});
+    ExpectNear(c.middle.position(), {10, 1, 0});
+    c.root.SetRotation(Quaternion::AngleAxis(90, Vector3::Up()));
+    ExpectNear(c.middle.position(), {10, 1, 0});
+    ExpectNear(c.leaf.position(), {12, 1, 0});  // forward turned toward right
+    ExpectNear(c.leaf.forward(), {1, 0, 0});
+    // Two writes in a row with nothing read between them.
+    c.root.SetPosition({0, 0, 0});
+    c.middle.SetLocalPosition({0, 0, 0});
+    ExpectNear(c.leaf.position(), {2, 0, 0});
+    ExpectNear(c.leaf.localToWorldMatrix().MultiplyPoint3x4({0, 0, 1}), {3, 0, 0});
+}
+
+TEST(Transforms, ChangeCountsFollowWritesAboveAndReparenting) {
+    Chain c;
+    const auto leafBefore = c.leaf.changeCount();
+    const auto rootBefore = c.root.changeCount();
+    (void)c.leaf.position();
+    EXPECT_EQ(c.leaf.changeCount(), leafBefore) << "reads change nothing";
+    c.root.SetPosition({1, 0, 0});
+    EXPECT_GT(c.leaf.changeCount(), leafBefore) << "an ancestor's write counts";
+    EXPECT_GT(c.root.changeCount(), rootBefore);
+    const auto middleBefore = c.middle.changeCount();
+    c.leaf.SetLocalPosition({0, 0, 3});
+    EXPECT_EQ(c.middle.changeCount(), middleBefore) << "a child's write does not";
+
+    // Under a fresh parent with fewer writes than the old chain, the counts still go up.
+    Transform& fresh = c.world.CreateObject("Fresh").transform();
+    const auto leafAtMove = c.leaf.changeCount();
+    ASSERT_TRUE(c.middle.SetParent(&fresh));
+    EXPECT_GT(c.middle.changeCount(), middleBefore);
+    EXPECT_GT(c.leaf.changeCount(), leafAtMove);
+    ExpectNear(c.leaf.position(), {1, 1, 3});  // the world pose is kept
+
+    // Keeping the local pose under a parent elsewhere moves the whole, freshly read, subtree.
+    Transform& away = c.world.CreateObject("Away").transform();
+    away.SetPosition({0, 5, 0});
+    ExpectNear(c.leaf.position(), {1, 1, 3});
+    ASSERT_TRUE(c.middle.SetParent(&away, false));
+    ExpectNear(c.leaf.position(), {1, 6, 3});
+}
+
+}  // namespace
+}  // namespace engine::testing
