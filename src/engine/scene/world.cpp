@@ -39,7 +39,10 @@ World::World(WorldSettings settings)
 World::~World() {
     // Destroy callbacks run for everything still alive, children before the world's services.
     std::vector<SceneObject*> roots = roots_;
+    ++destroyBatch_;
     for (SceneObject* r : roots) DestroyNow(*r);
+    --destroyBatch_;
+    ForgetDestroyedComponents();
     routines_.StopAll();
     jobs_->CompleteAll();
     systems_.clear();
@@ -354,13 +357,19 @@ void World::DestroyNow(SceneObject& object) {
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
         *o->life_ = nullptr;
-        for (auto& c : o->components_) {
-            Component* cp = c.get();
-            std::replace(components_.begin(), components_.end(), cp, static_cast<Component*>(nullptr));
-            std::replace(pendingComponents_.begin(), pendingComponents_.end(), cp, static_cast<Component*>(nullptr));
-            std::replace(startQueue_.begin(), startQueue_.end(), cp, static_cast<Component*>(nullptr));
-        }
     }
+    if (destroyBatch_ == 0) ForgetDestroyedComponents();
+}
+
+void World::ForgetDestroyedComponents() {
+    // One pass whatever was destroyed: the components' memory lives until the frame-end sweep.
+    const auto forget = [](std::vector<Component*>& list) {
+        for (Component*& c : list)
+            if (c != nullptr && c->destroyed_) c = nullptr;
+    };
+    forget(components_);
+    forget(pendingComponents_);
+    forget(startQueue_);
 }
 
 void World::DestroyPending() {
@@ -372,12 +381,13 @@ void World::DestroyPending() {
         routines_.StopOwner(c);
         if (c->created_) c->OnDestroy();
         c->destroyed_ = true;
-        std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-        std::replace(pendingComponents_.begin(), pendingComponents_.end(), c, static_cast<Component*>(nullptr));
-        std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
     }
+    const bool destroyedComponents = !componentDestroyQueue_.empty();
     componentDestroyQueue_.clear();
+    ++destroyBatch_;
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i) DestroyNow(*destroyQueue_[i]);
+    --destroyBatch_;
+    if (destroyedComponents || !destroyQueue_.empty()) ForgetDestroyedComponents();
     destroyQueue_.clear();
     // Most frames destroy nothing: the object list is only swept when something was destroyed.
     if (iterating_ == 0 && destroyedInObjects_ > 0) {
@@ -391,8 +401,11 @@ void World::DestroyPending() {
 void World::UnloadSceneObjects() {
     for (auto& [t, s] : systems_) s->OnSceneUnload();
     std::vector<SceneObject*> roots = roots_;
+    ++destroyBatch_;
     for (SceneObject* r : roots)
         if (!r->persistent_) DestroyNow(*r);
+    --destroyBatch_;
+    ForgetDestroyedComponents();
     DestroyPending();
 }
 

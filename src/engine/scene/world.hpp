@@ -134,6 +134,9 @@ private:
     // which follow the allocator and would change the order from one run to another.
     static bool RunsBefore(const Component* a, const Component* b);
     void DestroyPending();
+    // Clears destroyed components out of the frame lists. Destroying many objects at once
+    // (unloads, the world's end) does it once, after the last, inside a destroy batch.
+    void ForgetDestroyedComponents();
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
     void GoLive(Component& c);
     void GoDead(Component& c);
@@ -167,6 +170,7 @@ private:
     std::unique_ptr<QualityLevels> quality_;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live or dormant world object
+    int destroyBatch_ = 0;
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
