@@ -19,9 +19,10 @@ std::uint64_t PlaybackStep(float pitch, int clipFrequency) {
     return static_cast<std::uint64_t>(std::ceil(step - 1e-3));
 }
 
-AudioMixer::AudioMixer(AudioMixerSettings settings) {
+AudioMixer::AudioMixer(AudioMixerSettings settings) : maxMixedVoices_(std::max(settings.maxMixedVoices, 0)) {
     groups_.push_back(std::unique_ptr<AudioMixerGroup>(new AudioMixerGroup(*this, "Master", nullptr)));
     voices_.reserve(static_cast<std::size_t>(std::max(settings.expectedVoices, 0)));
+    loudness_.reserve(voices_.capacity());
     oneShots_.resize(static_cast<std::size_t>(std::max(settings.maxOneShots, 0)));
 }
 
@@ -55,7 +56,11 @@ AudioMixerGroup* AudioMixer::FindGroup(const std::string& name) const {
     return nullptr;
 }
 
-void AudioMixer::Register(AudioVoice* voice) { voices_.push_back(voice); }
+void AudioMixer::Register(AudioVoice* voice) {
+    voices_.push_back(voice);
+    // Registration may allocate; mixing must not.
+    if (loudness_.capacity() < voices_.size()) loudness_.reserve(voices_.capacity());
+}
 
 void AudioMixer::Unregister(AudioVoice* voice) {
     // Order is kept so that the sum, and with it every mixed sample, is reproducible.
@@ -107,15 +112,38 @@ void AudioMixer::UpdateGains(AudioVoice& voice) const {
     voice.gains_ = ComputeVoiceGains(level, voice.spatial_, listener_);
 }
 
+void AudioMixer::ChooseMixedVoices() {
+    loudness_.clear();
+    for (std::size_t i = 0; i < voices_.size(); ++i) {
+        AudioVoice& v = *voices_[i];
+        v.mixed_ = true;
+        if (v.paused_ || !v.main_.active) continue;
+        const AudioVoiceGains& g = v.gains_;
+        const float level = std::max(g.flatLeft, g.flatRight) + std::max(g.spatialLeft, g.spatialRight);
+        if (level > 0) loudness_.push_back({level, static_cast<int>(i)});
+    }
+    if (loudness_.size() <= static_cast<std::size_t>(maxMixedVoices_)) return;
+    const auto louder = [](const Loudness& a, const Loudness& b) {
+        return a.level != b.level ? a.level > b.level : a.voice < b.voice;
+    };
+    const auto cut = loudness_.begin() + maxMixedVoices_;
+    std::nth_element(loudness_.begin(), cut, loudness_.end(), louder);
+    for (auto it = cut; it != loudness_.end(); ++it) voices_[static_cast<std::size_t>(it->voice)]->mixed_ = false;
+}
+
 void AudioMixer::MixChunk(float* out, int frames) {
     const std::int64_t chunkStart = samplesMixed_;
+    for (AudioVoice* voice : voices_)
+        if (!voice->paused_ && (voice->main_.active || voice->oneShots_ > 0)) UpdateGains(*voice);
+    ChooseMixedVoices();
+    static constexpr AudioVoiceGains kUnheard{};
     for (AudioVoice* voice : voices_) {
-        if (voice->paused_ || (!voice->main_.active && voice->oneShots_ == 0)) continue;
-        UpdateGains(*voice);
+        if (voice->paused_) continue;
         AudioPlayback& main = voice->main_;
         if (!main.active) continue;
         const std::uint64_t step = PlaybackStep(voice->pitch_, main.clip->Frequency());
-        if (!Render(main, voice->gains_, 1.0f, step, voice->loop_, chunkStart, out, frames)) {
+        const AudioVoiceGains& gains = voice->mixed_ ? voice->gains_ : kUnheard;
+        if (!Render(main, gains, 1.0f, step, voice->loop_, chunkStart, out, frames)) {
             main.active = false;
             main.position = 0;
             main.clip.reset();

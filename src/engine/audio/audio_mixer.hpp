@@ -22,6 +22,10 @@ struct AudioVoiceGains;
 struct AudioMixerSettings {
     int maxOneShots = 128;      // pool of overlapping one-shots, shared by all voices
     int expectedVoices = 256;   // voices that register without the mixer reallocating
+    // Voices whose clip is mixed in a block: the loudest ones at the block's start (ties to
+    // the earlier registered). The others play on silently, their read heads moving, so they
+    // come back in step when they are among the loudest again. One-shots have their own pool.
+    int maxMixedVoices = 64;
 };
 
 class AudioMixer {
@@ -68,6 +72,8 @@ private:
     void StopOneShots(AudioVoice* owner);
 
     void MixChunk(float* out, int frames);
+    // Marks which playing voices are mixed in this block (see maxMixedVoices).
+    void ChooseMixedVoices();
     void UpdateGains(AudioVoice& voice) const;
     // Adds one playback into `frames` stereo frames starting at DSP sample `chunkStart`.
     // Returns false when a clip without looping has played to its end.
@@ -76,6 +82,12 @@ private:
 
     std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
     std::vector<AudioVoice*> voices_;
+    struct Loudness {
+        float level;
+        int voice;  // index in voices_
+    };
+    std::vector<Loudness> loudness_;  // scratch of ChooseMixedVoices, as large as voices_
+    int maxMixedVoices_;
     std::vector<AudioPlayback> oneShots_;
     int activeOneShots_ = 0;
     std::int64_t droppedOneShots_ = 0;

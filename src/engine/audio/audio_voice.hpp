@@ -135,6 +135,7 @@ private:
     AudioMixerGroup* outputGroup_ = nullptr;
     int oneShots_ = 0;       // one-shots of this voice in the mixer's pool
     AudioVoiceGains gains_;  // worked out by the mixer once per block
+    bool mixed_ = true;      // among the voices the mixer renders in this block
 };
 
 }  // namespace engine

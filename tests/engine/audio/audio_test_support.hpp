@@ -40,7 +40,7 @@ struct CapturedMix {
     engine::NullAudioOutput output{mixer};
     std::vector<float> left, right;
 
-    CapturedMix() {
+    explicit CapturedMix(engine::AudioMixerSettings settings = {}) : mixer(settings) {
         output.SetSink([this](std::span<const float> block) {
             for (std::size_t i = 0; i + 1 < block.size(); i += 2) {
                 left.push_back(block[i]);

@@ -119,6 +119,26 @@ TEST(AudioMixer, SpatialVoiceIsPannedInTheMix) {
     EXPECT_NEAR(mix.right[5], 0.0f, 1e-6);
 }
 
+TEST(AudioMixer, OnlyTheLoudestVoicesAreMixedAndTheOthersKeepTheirPlace) {
+    AudioMixerSettings settings;
+    settings.maxMixedVoices = 2;
+    CapturedMix mix(settings);
+    AudioVoice loud(mix.mixer), middle(mix.mixer), quiet(mix.mixer);
+    loud.SetClip(ConstantClip(1000, 1.0f));
+    loud.SetVolume(0.5f);
+    middle.SetClip(ConstantClip(1000, 1.0f));
+    middle.SetVolume(0.25f);
+    quiet.SetClip(RampClip(1000));
+    quiet.SetVolume(0.125f);
+    for (AudioVoice* v : {&loud, &middle, &quiet}) v->Play();
+    mix.Mix(100);
+    EXPECT_FLOAT_EQ(mix.left[50], 0.75f) << "the quietest of three is left out";
+    EXPECT_TRUE(quiet.IsPlaying());
+    loud.SetMute(true);
+    mix.Mix(100);
+    EXPECT_EQ(RampIndex((mix.left[150] - 0.25f) / 0.125f), 150) << "it played on while unheard";
+}
+
 TEST(AudioMixer, ClipAt44100HzIsResampledToTheMixRate) {
     CapturedMix mix;
     AudioVoice voice(mix.mixer);
