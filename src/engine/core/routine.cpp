@@ -39,30 +39,75 @@ Routine::~Routine() {
     if (handle_) handle_.destroy();
 }
 
+struct RoutineSlotTable {
+    struct Slot {
+        std::uint32_t generation = 0;  // advances each time the slot's routine ends
+        bool running = false;
+    };
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;
+
+    const Slot* Find(std::uint32_t slot, std::uint32_t generation) const {
+        if (slot >= slots.size() || slots[slot].generation != generation) return nullptr;
+        return &slots[slot];
+    }
+    std::uint32_t Acquire() {
+        if (freeSlots.empty()) {
+            slots.emplace_back();
+            // Released slots always fit, so ending a routine never allocates.
+            freeSlots.reserve(slots.size());
+            freeSlots.push_back(static_cast<std::uint32_t>(slots.size() - 1));
+        }
+        const std::uint32_t slot = freeSlots.back();
+        freeSlots.pop_back();
+        slots[slot].running = true;
+        return slot;
+    }
+    void Release(std::uint32_t slot) {
+        slots[slot].running = false;
+        ++slots[slot].generation;
+        freeSlots.push_back(slot);
+    }
+};
+
 bool RoutineHandle::IsRunning() const {
-    auto a = alive_.lock();
-    return a && *a;
+    auto table = slots_.lock();
+    if (!table) return false;
+    const RoutineSlotTable::Slot* s = table->Find(slot_, generation_);
+    return s != nullptr && s->running;
 }
 
 void RoutineHandle::Stop() {
-    if (auto a = alive_.lock()) *a = false;
+    auto table = slots_.lock();
+    if (!table) return;
+    // Only this routine: a slot reused by a later one has moved on to another generation.
+    if (table->Find(slot_, generation_) != nullptr) table->slots[slot_].running = false;
 }
 
 void RoutineHandle::Restart() const {
     throw NotSupportedError("a routine cannot be restarted from its beginning");
 }
 
+RoutineScheduler::RoutineScheduler()
+    : slots_(std::make_shared<RoutineSlotTable>()), framePool_(new RoutineFramePool) {}
+
 RoutineScheduler::~RoutineScheduler() {
-    for (auto& e : entries_)
-        if (e.handle) e.handle.destroy();
+    for (std::size_t i = 0; i < entries_.size(); ++i) Finish(entries_[i]);
+    // Frames of routines created but never started may still come back later.
+    framePool_->Release();
 }
+
+bool RoutineScheduler::Alive(const Entry& e) const { return slots_->slots[e.slot].running; }
+
+void RoutineScheduler::Stop(Entry& e) { slots_->slots[e.slot].running = false; }
 
 RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner) {
     if (!routine.valid()) return {};
-    Entry e{routine.release(), owner, std::make_shared<bool>(true)};
+    const std::uint32_t slot = slots_->Acquire();
+    Entry e{routine.release(), owner, slot};
     e.handle.promise().scheduler = this;
-    RoutineHandle handle(e.alive);
-    entries_.push_back(std::move(e));
+    RoutineHandle handle(slots_, slot, slots_->slots[slot].generation);
+    entries_.push_back(e);
     Step(entries_.size() - 1);
     if (resuming_ == 0) Compact();
     return handle;
@@ -86,11 +131,12 @@ void RoutineScheduler::Step(std::size_t index) {
 }
 
 void RoutineScheduler::Finish(Entry& e) {
-    if (e.alive) *e.alive = false;
-    if (e.handle) {
-        e.handle.destroy();
-        e.handle = {};
-    }
+    if (!e.handle) return;
+    Routine::Handle h = e.handle;
+    e.handle = {};
+    slots_->Release(e.slot);
+    // Last: destroying the frame runs destructors of its locals, which may start routines.
+    h.destroy();
 }
 
 void RoutineScheduler::ResumeReady(std::int64_t frame, std::int64_t timeMicros) {
@@ -102,7 +148,7 @@ void RoutineScheduler::ResumeReady(std::int64_t frame, std::int64_t timeMicros) 
     for (std::size_t i = 0; i < count; ++i) {
         Entry& e = entries_[i];
         if (!e.handle) continue;
-        if (!*e.alive) {
+        if (!Alive(e)) {
             Finish(e);
             continue;
         }
@@ -123,33 +169,27 @@ void RoutineScheduler::ResumeReady(std::int64_t frame, std::int64_t timeMicros) 
 
 void RoutineScheduler::StopOwner(const void* owner) {
     for (auto& e : entries_)
-        if (e.handle && e.owner == owner) *e.alive = false;
-    if (resuming_ == 0) {
-        for (auto& e : entries_)
-            if (e.handle && !*e.alive) Finish(e);
-        Compact();
-    }
+        if (e.handle && e.owner == owner) Stop(e);
+    if (resuming_ == 0) Compact();
 }
 
 void RoutineScheduler::StopAll() {
     for (auto& e : entries_)
-        if (e.handle) *e.alive = false;
-    if (resuming_ == 0) {
-        for (auto& e : entries_) Finish(e);
-        Compact();
-    }
+        if (e.handle) Stop(e);
+    if (resuming_ == 0) Compact();
 }
 
 void RoutineScheduler::Compact() {
-    for (auto& e : entries_)
-        if (e.handle && !*e.alive) Finish(e);
+    // Index, not reference: finishing a frame may start routines and grow the vector.
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].handle && !Alive(entries_[i])) Finish(entries_[i]);
     entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.handle; }),
                    entries_.end());
 }
 
 std::size_t RoutineScheduler::running() const {
     std::size_t n = 0;
-    for (const auto& e : entries_) n += (e.handle && *e.alive) ? 1 : 0;
+    for (const auto& e : entries_) n += (e.handle && Alive(e)) ? 1 : 0;
     return n;
 }
 

@@ -5,6 +5,11 @@
 //
 //   Routine Blink() { for (;;) { light->on = !light->on; co_await WaitSeconds{0.5f}; } }
 //   StartRoutine(Blink());
+//
+// Routines that are member functions of a component take their frames from the world's frame
+// pool, and a started routine is tracked in a slot of the scheduler's slot table, so that
+// starting and finishing one allocates nothing once the world has warmed up. Free functions and
+// lambdas get their frames from the heap. Main thread only, like the world that runs them.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -12,6 +17,8 @@
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "engine/core/routine_frame_pool.hpp"
 
 namespace engine {
 
@@ -30,6 +37,8 @@ struct WaitUntil {
 };
 
 class RoutineScheduler;
+// Per started routine a generation and a running flag, shared with the handles (routine.cpp).
+struct RoutineSlotTable;
 
 class Routine {
 public:
@@ -52,6 +61,16 @@ public:
         std::suspend_always await_transform(WaitFrame);
         std::suspend_always await_transform(WaitSeconds w);
         std::suspend_always await_transform(WaitUntil w);
+
+        // Member routines of an object that names a frame pool take their frame from it.
+        // Always inlined: g++ would otherwise pair this placement form with the sized delete
+        // below at the call site and report them as mismatched; inlined, it sees the pool.
+        template <RoutineFrameSource Self, typename... Args>
+        [[gnu::always_inline]] static void* operator new(std::size_t bytes, Self& self, Args&...) {
+            return self.routineFrames().Allocate(bytes);
+        }
+        static void* operator new(std::size_t bytes) { return RoutineFramePool::AllocateUnpooled(bytes); }
+        static void operator delete(void* frame, std::size_t) noexcept { RoutineFramePool::Free(frame); }
     };
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -85,14 +104,19 @@ public:
 
 private:
     friend class RoutineScheduler;
-    explicit RoutineHandle(std::weak_ptr<bool> alive) : alive_(std::move(alive)) {}
-    std::weak_ptr<bool> alive_;
+    RoutineHandle(std::weak_ptr<RoutineSlotTable> slots, std::uint32_t slot, std::uint32_t generation)
+        : slots_(std::move(slots)), slot_(slot), generation_(generation) {}
+    // The slot stays valid as long as the table lives; the generation tells whether it still
+    // holds this routine or a later one.
+    std::weak_ptr<RoutineSlotTable> slots_;
+    std::uint32_t slot_ = 0;
+    std::uint32_t generation_ = 0;
 };
 
 // Owns the running routines of one world.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
     ~RoutineScheduler();
@@ -104,6 +128,9 @@ public:
     void StopOwner(const void* owner);
     void StopAll();
     std::size_t running() const;
+
+    // Where member routines of this world's components take their frames from.
+    RoutineFramePool& framePool() const { return *framePool_; }
 
     // Current clock, read by waits when they begin.
     std::int64_t frame() const { return frame_; }
@@ -117,13 +144,17 @@ private:
     struct Entry {
         Routine::Handle handle;
         const void* owner;
-        std::shared_ptr<bool> alive;
+        std::uint32_t slot;
     };
     void Step(std::size_t index);
     void Finish(Entry& e);
     void Compact();
+    bool Alive(const Entry& e) const;
+    void Stop(Entry& e);
 
     std::vector<Entry> entries_;
+    std::shared_ptr<RoutineSlotTable> slots_;
+    RoutineFramePool* framePool_;  // released, not deleted: frames may outlive the scheduler
     std::int64_t frame_ = 0;
     std::int64_t timeMicros_ = 0;
     int resuming_ = 0;

@@ -15,6 +15,7 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return world().routines().Start(std::move(routine), this);
 }
 void Component::StopAllRoutines() { world().routines().StopOwner(this); }
+RoutineFramePool& Component::routineFrames() const { return world().routines().framePool(); }
 Log& Component::log() const { return world().log(); }
 Time& Component::time() const { return world().time(); }
 Input& Component::input() const { return world().input(); }

@@ -50,6 +50,8 @@ public:
     // destroyed.
     RoutineHandle StartRoutine(Routine routine);
     void StopAllRoutines();
+    // The world's pool the frames of this component's member routines come from.
+    RoutineFramePool& routineFrames() const;
 
     Log& log() const;
     Time& time() const;
