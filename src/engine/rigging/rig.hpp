@@ -43,6 +43,9 @@ public:
 
     // Poses the bones: restores each driven bone to its input pose (the pose it had before the
     // rig last wrote it, or whatever another writer set since), then solves every constraint.
+    // The rigs and constraints are looked up again only after the world's structure version or
+    // `layers` changed; rig and constraint weights, and the bones each constraint names, are
+    // read at every evaluation.
     void Evaluate();
     // Puts every bone the rig wrote back to its input pose and forgets them.
     void RestoreInputPose();
