@@ -30,6 +30,14 @@ void RigBuilder::OnDisable() {
     RestoreInputPose();
 }
 
+bool RigBuilder::NeedsGather() const {
+    if (!gathered_ || gatheredVersion_ != world().structureVersion()) return true;
+    if (gatheredLayers_.size() != layers.size()) return true;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        if (gatheredLayers_[i].rig != layers[i].rig || gatheredLayers_[i].active != layers[i].active) return true;
+    return false;
+}
+
 void RigBuilder::Gather() {
     rigs_.clear();
     if (layers.empty()) {
@@ -39,14 +47,34 @@ void RigBuilder::Gather() {
             if (l.active && l.rig && l.rig->isActiveAndEnabled()) rigs_.push_back(l.rig);
     }
     constraints_.clear();
-    rigWeights_.clear();
-    for (Rig* rig : rigs_) {
-        if (!rig->isActiveAndEnabled()) continue;
-        rig->CollectConstraints(constraints_);
-        rigWeights_.resize(constraints_.size(), rigmath::SanitizeWeight(rig->weight));
+    constraintRig_.clear();
+    for (std::size_t r = 0; r < rigs_.size(); ++r) {
+        if (!rigs_[r]->isActiveAndEnabled()) continue;
+        rigs_[r]->CollectConstraints(constraints_);
+        constraintRig_.resize(constraints_.size(), r);
     }
-    driven_.clear();
-    for (RigConstraint* c : constraints_) c->CollectDriven(driven_);
+    gathered_ = true;
+    gatheredVersion_ = world().structureVersion();
+    gatheredLayers_.assign(layers.begin(), layers.end());
+}
+
+bool RigBuilder::CollectDriven() {
+    drivenScratch_.clear();
+    for (RigConstraint* c : constraints_) c->CollectDriven(drivenScratch_);
+    if (drivenScratch_ == driven_) return false;
+    driven_.swap(drivenScratch_);
+    return true;
+}
+
+void RigBuilder::MatchPoses() {
+    posesMatched_ = true;
+    ++evaluation_;
+    for (Transform* t : driven_) PoseOf(*t).seen = evaluation_;
+    // Bones no constraint drives any more go back to their input pose and are forgotten.
+    for (DrivenPose& p : poses_)
+        if (p.seen != evaluation_) Restore(p);
+    poses_.erase(std::remove_if(poses_.begin(), poses_.end(), [this](const DrivenPose& p) { return p.seen != evaluation_; }),
+                 poses_.end());
 }
 
 RigBuilder::DrivenPose& RigBuilder::PoseOf(Transform& t) {
@@ -71,14 +99,9 @@ void RigBuilder::Restore(DrivenPose& pose) {
 }
 
 void RigBuilder::Evaluate() {
-    Gather();
-    ++evaluation_;
-    for (Transform* t : driven_) PoseOf(*t).seen = evaluation_;
-    // Bones no constraint drives any more go back to their input pose and are forgotten.
-    for (DrivenPose& p : poses_)
-        if (p.seen != evaluation_) Restore(p);
-    poses_.erase(std::remove_if(poses_.begin(), poses_.end(), [this](const DrivenPose& p) { return p.seen != evaluation_; }),
-                 poses_.end());
+    const bool regathered = NeedsGather();
+    if (regathered) Gather();
+    if (CollectDriven() || regathered || !posesMatched_) MatchPoses();
 
     for (DrivenPose& p : poses_) {
         Restore(p);
@@ -86,7 +109,8 @@ void RigBuilder::Evaluate() {
         p.inputRotation = p.transform->localRotation();
     }
     for (std::size_t i = 0; i < constraints_.size(); ++i) {
-        float w = rigWeights_[i] * rigmath::SanitizeWeight(constraints_[i]->weight);
+        const float w = rigmath::SanitizeWeight(rigs_[constraintRig_[i]]->weight) *
+                        rigmath::SanitizeWeight(constraints_[i]->weight);
         if (w > 0) constraints_[i]->Solve(w);
     }
     for (DrivenPose& p : poses_) {
@@ -99,6 +123,7 @@ void RigBuilder::Evaluate() {
 void RigBuilder::RestoreInputPose() {
     for (DrivenPose& p : poses_) Restore(p);
     poses_.clear();
+    posesMatched_ = false;
 }
 
 }  // namespace engine

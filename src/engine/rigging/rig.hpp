@@ -43,6 +43,9 @@ public:
 
     // Poses the bones: restores each driven bone to its input pose (the pose it had before the
     // rig last wrote it, or whatever another writer set since), then solves every constraint.
+    // The rigs and constraints are looked up again only after the world's structure version or
+    // `layers` changed; rig and constraint weights, and the bones each constraint names, are
+    // read at every evaluation.
     void Evaluate();
     // Puts every bone the rig wrote back to its input pose and forgets them.
     void RestoreInputPose();
@@ -61,16 +64,30 @@ private:
         bool written = false;
         std::uint64_t seen = 0;
     };
+    bool NeedsGather() const;
     void Gather();
+    // True when the constraints now drive other bones than at the last evaluation.
+    bool CollectDriven();
+    void MatchPoses();
     DrivenPose& PoseOf(Transform& t);
     void Restore(DrivenPose& pose);
 
-    // Reused every frame; they grow only when the rig grows.
+    // What the last gather found, kept while the world's structure and the layers stay as they
+    // were: walking the character's hierarchy every frame costs more than solving the rig.
+    // Weights are not part of it; they are read at every evaluation.
     std::vector<Rig*> rigs_;
     std::vector<RigConstraint*> constraints_;
-    std::vector<float> rigWeights_;  // per constraint, the weight of its rig
+    std::vector<std::size_t> constraintRig_;  // per constraint, the index of its rig in rigs_
+    bool gathered_ = false;
+    std::uint64_t gatheredVersion_ = 0;    // the world's structure version at the gather
+    std::vector<RigLayer> gatheredLayers_;  // `layers` at the gather
+    // The bones the constraints drive. Collected at every evaluation from the cached
+    // constraints: a script may point a constraint at other bones without any structural change.
     std::vector<Transform*> driven_;
+    std::vector<Transform*> drivenScratch_;
+    // Reused every frame; they grow only when the rig grows.
     std::vector<DrivenPose> poses_;
+    bool posesMatched_ = false;  // poses_ holds one entry per bone in driven_
     std::uint64_t evaluation_ = 0;
 };
 

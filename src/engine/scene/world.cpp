@@ -138,6 +138,7 @@ void World::MergePending() {
 SceneObject& World::NewDormantObject(std::string name, Template* owner) {
     if (owner) return owner->CreateObject(std::move(name));
     objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    NoteStructureChanged();
     SceneObject& o = *objects_.back();
     o.id_ = nextObjectId_++;
     return o;
@@ -155,6 +156,7 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 
 void World::AttachRoot(SceneObject& object, int index) {
     if (std::find(roots_.begin(), roots_.end(), &object) != roots_.end()) return;
+    NoteStructureChanged();
     if (index < 0 || index > static_cast<int>(roots_.size()))
         roots_.push_back(&object);
     else
@@ -162,6 +164,7 @@ void World::AttachRoot(SceneObject& object, int index) {
 }
 
 void World::DetachRoot(SceneObject& object) {
+    NoteStructureChanged();
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
 }
 
@@ -219,6 +222,7 @@ void World::KeepAcrossLoads(SceneObject& object) {
 // Lifecycle
 
 void World::OnComponentAdded(Component& c) {
+    NoteStructureChanged();
     c.order_ = nextComponentOrder_++;
     pendingComponents_.push_back(&c);
     SceneObject& o = c.sceneObject();
@@ -230,6 +234,7 @@ void World::OnComponentAdded(Component& c) {
 }
 
 void World::GoLive(Component& c) {
+    NoteStructureChanged();
     c.live_ = true;
     if (!c.started_ && !c.queuedForStart_) {
         c.queuedForStart_ = true;
@@ -239,6 +244,7 @@ void World::GoLive(Component& c) {
 }
 
 void World::GoDead(Component& c) {
+    NoteStructureChanged();
     c.live_ = false;
     c.OnDisable();
 }
@@ -255,6 +261,7 @@ World::ScratchList::~ScratchList() { --world.scratchDepth_; }
 
 void World::RefreshLive(SceneObject& root) {
     if (root.dormant_ || root.isTemplate()) return;
+    NoteStructureChanged();
     // Depth first, reading each object's children only after its callbacks ran: a creation
     // callback may add objects under a descendant that is about to become active.
     ScratchList scratch(*this);
@@ -292,12 +299,14 @@ void World::RefreshLive(SceneObject& root) {
 
 void World::SetObjectActive(SceneObject& object, bool active) {
     if (object.activeSelf_ == active) return;
+    NoteStructureChanged();
     object.activeSelf_ = active;
     RefreshLive(object);
 }
 
 void World::SetComponentEnabled(Component& c, bool enabled) {
     if (c.enabled_ == enabled) return;
+    NoteStructureChanged();
     c.enabled_ = enabled;
     SceneObject& o = c.sceneObject();
     if (o.dormant_ || o.isTemplate() || c.destroyed_) return;
@@ -313,11 +322,13 @@ void World::Awaken(SceneObject& root) {
     std::vector<SceneObject*>& subtree = scratch.list;
     CollectSubtree(root, subtree);
     for (SceneObject* o : subtree) o->dormant_ = false;
+    NoteStructureChanged();
     RefreshLive(root);
 }
 
 void World::Destroy(SceneObject& object) {
     if (object.isTemplate() || object.pendingDestroy_ || object.destroyed_) return;
+    NoteStructureChanged();
     object.pendingDestroy_ = true;
     destroyQueue_.push_back(&object);
 }
@@ -331,6 +342,7 @@ void World::DestroyImmediate(SceneObject& object) { DestroyNow(object); }
 
 void World::DestroyNow(SceneObject& object) {
     if (object.destroyed_ || object.isTemplate()) return;
+    NoteStructureChanged();
     ScratchList scratch(*this);
     std::vector<SceneObject*>& subtree = scratch.list;
     CollectSubtree(object, subtree);
@@ -377,6 +389,7 @@ void World::DestroyPending() {
     for (std::size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
         Component* c = componentDestroyQueue_[i];
         if (c->destroyed_) continue;
+        NoteStructureChanged();
         if (c->live_) GoDead(*c);
         routines_.StopOwner(c);
         if (c->created_) c->OnDestroy();

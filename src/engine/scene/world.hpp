@@ -106,6 +106,16 @@ public:
     // Objects alive in the world (not templates, not yet destroyed).
     std::size_t objectCount() const;
 
+    // Grows whenever the shape of the live world may have changed: objects created, copied,
+    // awakened or destroyed, reparented or reordered among their siblings, activated or
+    // deactivated, components added, enabled, disabled, going live or dead, destroyed. Moving
+    // or turning a transform leaves it alone. Anything caching a view of the hierarchy (the
+    // components found below an object, the order of a subtree) keeps the version it built the
+    // view at and rebuilds only when this differs.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+    // For engine code that changes the hierarchy without going through the world's calls.
+    void NoteStructureChanged() { ++structureVersion_; }
+
     // Engine internals used by the scene loader, templates and tools.
     SceneObject& NewDormantObject(std::string name, Template* owner);
     void AttachRoot(SceneObject& object, int index = -1);
@@ -181,6 +191,7 @@ private:
     std::vector<std::pair<std::type_index, std::unique_ptr<WorldSystem>>> systems_;
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t nextComponentOrder_ = 1;
+    std::uint64_t structureVersion_ = 0;
     int iterating_ = 0;
 };
 
