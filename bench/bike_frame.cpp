@@ -148,7 +148,7 @@ struct BikeScene {
         world->input().QueueKey(KeyCode::W, true);
         if (riding == Riding::Turning) world->input().QueueKey(KeyCode::D, true);
         // Land, speed up and let the skidmark rings, routines and pools reach their steady size.
-        for (int i = 0; i < 600; ++i) {
+        for (int i = 0; i < 1200; ++i) {
             world->Tick(kFrame);
             if (i % 60 == 59) Wrap();
         }

@@ -54,8 +54,9 @@ struct RoutineSlotTable {
     std::uint32_t Acquire() {
         if (freeSlots.empty()) {
             slots.emplace_back();
-            // Released slots always fit, so ending a routine never allocates.
-            freeSlots.reserve(slots.size());
+            // Released slots always fit, so ending a routine never allocates; growing with the
+            // slots' own capacity keeps a rising number of routines from reallocating each time.
+            freeSlots.reserve(slots.capacity());
             freeSlots.push_back(static_cast<std::uint32_t>(slots.size() - 1));
         }
         const std::uint32_t slot = freeSlots.back();
