@@ -7,35 +7,32 @@
 
 namespace engine {
 
-void Transform::MarkChanged() {
-    ++writes_;
-    InvalidateWorld();
-}
-
-void Transform::InvalidateWorld() {
-    worldDirty_ = true;
-    for (Transform* c : children_)
-        if (!c->worldDirty_) c->InvalidateWorld();
-}
-
 std::uint64_t Transform::changeCount() const {
     std::uint64_t n = 0;
     for (const Transform* t = this; t; t = t->parent_) n += t->writes_;
     return n;
 }
 
-void Transform::EnsureWorld() const {
-    if (!worldDirty_) return;
+void Transform::EnsureWorldAt(std::uint64_t count) const {
+    if (worldAt_ == count) return;
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        localToWorld_ = MultiplyAffine(parent_->localToWorldMatrix(), local);
-        worldRotation_ = (parent_->rotation() * localRotation_).Normalized();
+        // The parent's count is this one without this transform's own writes.
+        parent_->EnsureWorldAt(count - writes_);
+        localToWorld_ = MultiplyAffine(parent_->localToWorld_, local);
+        worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
     } else {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
     }
     worldPosition_ = localToWorld_.GetPosition();
-    worldDirty_ = false;
+    worldAt_ = count;
+}
+
+void Transform::KeepCountRising(std::uint64_t countBefore) {
+    const std::uint64_t countAfter = changeCount();
+    if (countAfter < countBefore) writes_ += countBefore - countAfter;
+    MarkChanged();
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -166,9 +163,7 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     }
     // The new chain may have seen fewer writes than the old one: the change count must still
     // go up, for this transform and every descendant.
-    const std::uint64_t countAfter = changeCount();
-    if (countAfter < countBefore) writes_ += countBefore - countAfter;
-    MarkChanged();
+    KeepCountRising(countBefore);
     if (inWorld) world.RefreshLive(*object_);
     return true;
 }

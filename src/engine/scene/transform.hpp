@@ -1,6 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// derived and cached; every write marks the subtree changed.
+// derived and cached; a cached world pose is checked against the change count of its chain.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -87,12 +87,15 @@ public:
 private:
     friend class SceneObject;
     friend class World;
-    void MarkChanged();
-    // Marks the cached world pose of this subtree stale. A stale transform's descendants are
-    // always stale too (a transform is refreshed only after its parent), so the walk stops at
-    // the first stale child.
-    void InvalidateWorld();
-    void EnsureWorld() const;
+    void MarkChanged() { ++writes_; }
+    // After a change of parent: raises this transform's count above `countBefore`, its count
+    // under the old parent, so no cached pose below can look current by chance.
+    void KeepCountRising(std::uint64_t countBefore);
+    // The cached world pose is that of the change count it was worked out at: a write anywhere
+    // above raises the count, so writes never visit the subtree below and a read compares one
+    // number (the walk up to the root that sums it).
+    void EnsureWorld() const { EnsureWorldAt(changeCount()); }
+    void EnsureWorldAt(std::uint64_t count) const;
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
@@ -101,7 +104,8 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     std::uint64_t writes_ = 0;
-    mutable bool worldDirty_ = true;
+    static constexpr std::uint64_t kNeverWorkedOut = ~std::uint64_t{0};
+    mutable std::uint64_t worldAt_ = kNeverWorkedOut;  // change count of the cached world pose
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Matrix4x4 localToWorld_;

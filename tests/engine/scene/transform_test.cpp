@@ -71,5 +71,19 @@ TEST(Transforms, ChangeCountsFollowWritesAboveAndReparenting) {
     ExpectNear(c.leaf.position(), {1, 6, 3});
 }
 
+TEST(Transforms, MovingUnderAParentWithFewerWritesRefreshesTheSubtree) {
+    // The new parent has seen exactly one write fewer than the old one, so one more write for
+    // the move alone would leave the leaf's count where it was when its pose was cached.
+    Chain c;
+    Transform& other = c.world.CreateObject("Other").transform();
+    other.SetPosition({0, 5, 0});
+    while (c.root.changeCount() < other.changeCount() + 1) c.root.SetPosition({0, 0, 0});
+    while (other.changeCount() + 1 < c.root.changeCount()) other.SetPosition({0, 5, 0});
+    ASSERT_EQ(c.root.changeCount(), other.changeCount() + 1);
+    ExpectNear(c.leaf.position(), {0, 1, 2});
+    ASSERT_TRUE(c.middle.SetParent(&other, false));
+    ExpectNear(c.leaf.position(), {0, 6, 2});
+}
+
 }  // namespace
 }  // namespace engine::testing
