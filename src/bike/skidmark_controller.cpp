@@ -1,6 +1,8 @@
 #include "bike/skidmark_controller.hpp"
 
+#include <algorithm>
 #include <cstddef>
+#include <span>
 
 #include "bike/bike_math.hpp"
 #include "engine/core/bounds.hpp"
@@ -163,6 +165,8 @@ void SkidmarkController::UpdateSkidmarksMesh() {
     triangles[t + 5] = base + 1;
 
     meshUpdated = true;
+    changedFirst = changedFirst < 0 ? i : std::min(changedFirst, i);
+    changedLast = std::max(changedLast, i);
 }
 
 void SkidmarkController::OnAfterFrame() {
@@ -172,18 +176,40 @@ void SkidmarkController::OnAfterFrame() {
 void SkidmarkController::Upload() {
     meshUpdated = false;
     engine::Mesh& m = *marksMesh;
-    m.SetVertices(vertices);
-    m.SetNormals(normals);
-    m.SetTangents(tangents);
-    m.SetTriangles(triangles);
-    m.SetColors(colors);
-    m.SetUVs(uvs);
+    // The mesh has the arrays' full size from the start: only the rewritten slots are copied.
+    // Should anything else have resized it, everything is copied again.
+    if (!UploadChangedSlots(m)) {
+        m.SetVertices(vertices);
+        m.SetNormals(normals);
+        m.SetTangents(tangents);
+        m.SetTriangles(triangles);
+        m.SetColors(colors);
+        m.SetUVs(uvs);
+    }
+    changedFirst = changedLast = -1;
     if (!haveSetBounds) {
         m.SetBounds(engine::Bounds(Vector3::Zero(), Vector3(kBoundsSize, kBoundsSize, kBoundsSize)));
         haveSetBounds = true;
     }
     mf->SetMesh(marksMesh);
     ++uploads;
+}
+
+bool SkidmarkController::UploadChangedSlots(engine::Mesh& m) const {
+    if (changedFirst < 0 || static_cast<std::size_t>(m.vertexCount()) != kVertexCount || m.triangles().size() != triangles.size()) return false;
+    const auto slots = static_cast<std::size_t>(changedLast - changedFirst + 1);
+    const std::size_t v = static_cast<std::size_t>(changedFirst) * kVerticesPerSection;
+    const std::size_t n = slots * kVerticesPerSection;
+    engine::Mesh::VertexRange range;
+    range.first = v;
+    range.vertices = std::span<const Vector3>(vertices).subspan(v, n);
+    range.normals = std::span<const Vector3>(normals).subspan(v, n);
+    range.tangents = std::span<const Vector4>(tangents).subspan(v, n);
+    range.colors = std::span<const Color32>(colors).subspan(v, n);
+    range.uv = std::span<const engine::Vector2>(uvs).subspan(v, n);
+    const std::size_t t = static_cast<std::size_t>(changedFirst) * kIndicesPerSection;
+    return m.WriteVertices(range) &&
+           m.WriteTriangles(t, std::span<const int>(triangles).subspan(t, slots * kIndicesPerSection));
 }
 
 void SkidmarkController::Reflect(engine::Reflector<SkidmarkController>& r) {

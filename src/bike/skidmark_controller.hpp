@@ -75,6 +75,7 @@ private:
     void Prepare();
     void UpdateSkidmarksMesh();
     void Upload();
+    bool UploadChangedSlots(engine::Mesh& m) const;
 
     int markIndex = 0;  // slot the next section takes
     std::vector<SkidMarkSection> skidmarks;
@@ -88,6 +89,10 @@ private:
     std::vector<engine::Vector2> uvs;
     std::vector<int> triangles;
     bool meshUpdated = false;
+    // Slots rewritten since the last upload (a wrap of the ring within one frame spans it
+    // all): only they are copied to the mesh.
+    int changedFirst = -1;
+    int changedLast = -1;
     bool haveSetBounds = false;
     engine::Color32 black{0, 0, 0, 255};  // colour of the next mark; its alpha is rewritten per mark
     int uploads = 0;

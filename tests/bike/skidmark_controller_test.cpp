@@ -129,6 +129,35 @@ TEST(SkidmarkController, TheSectionAfterAFullRingReusesSlotZero) {
     EXPECT_NEAR(w.Vertex(0, 2).z, 0.5f * SkidmarkController::MaxSkidMarks, 1e-3f) << "slot 0 draws the newest quad";
 }
 
+TEST(SkidmarkController, UploadsFrameByFrameKeepTheMeshEqualToTheRing) {
+    // A few marks a frame, two trails, for longer than the ring: each upload copies the slots
+    // it changed, and the mesh must show every stored quad where a full copy would.
+    SkidmarkWorld w;
+    int left = -1, right = -1;
+    const int frames = SkidmarkController::MaxSkidMarks / 4 + 37;
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 0; k < 2; ++k) {
+            const float z = 0.5f * static_cast<float>(2 * f + k);
+            left = w.marks->AddSkidMark({-1, 0, z}, kUp, 0.25f + 0.5f * static_cast<float>(k), left);
+            right = w.marks->AddSkidMark({1, 0, z}, kUp, 0.75f, right);
+        }
+        w.t.Tick();
+    }
+    ASSERT_GT(w.marks->uploadCount(), frames - 1);
+    int checked = 0;
+    for (int slot = 0; slot < SkidmarkController::MaxSkidMarks; ++slot) {
+        const SkidMarkSection& c = w.marks->section(slot);
+        if (c.LastIndex < 0) continue;
+        const std::size_t v = static_cast<std::size_t>(slot) * 4;
+        ASSERT_EQ(w.mesh().vertices()[v + 2], c.Posl) << "slot " << slot;
+        ASSERT_EQ(w.mesh().vertices()[v + 3], c.Posr) << "slot " << slot;
+        ASSERT_EQ(w.mesh().colors32()[v + 3].a, c.Colour.a) << "slot " << slot;
+        ASSERT_EQ(w.mesh().triangles()[static_cast<std::size_t>(slot) * 6 + 4], static_cast<int>(v + 3)) << "slot " << slot;
+        ++checked;
+    }
+    EXPECT_GT(checked, SkidmarkController::MaxSkidMarks - 4);
+}
+
 TEST(SkidmarkController, ATrailShowsFromItsThirdSectionOnWithQuadsOnTheGround) {
     SkidmarkWorld w;
     w.marks->SkidmarkWidth = 0.6f;

@@ -40,6 +40,38 @@ bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
     return true;
 }
 
+bool Mesh::WriteVertices(const VertexRange& r) {
+    if (!Fits(vertices_, r.first, r.vertices) || !Fits(normals_, r.first, r.normals) ||
+        !Fits(tangents_, r.first, r.tangents) || !Fits(colors32_, r.first, r.colors) ||
+        !Fits(uv_, r.first, r.uv))
+        return false;
+    Overwrite(vertices_, r.first, r.vertices);
+    Overwrite(normals_, r.first, r.normals);
+    Overwrite(tangents_, r.first, r.tangents);
+    Overwrite(colors32_, r.first, r.colors);
+    Overwrite(uv_, r.first, r.uv);
+    ++changeCount_;
+    return true;
+}
+
+bool Mesh::WriteTriangles(std::size_t first, std::span<const int> indices, std::string* error) {
+    auto fail = [&](std::string why) {
+        if (error) *error = "mesh " + (name.empty() ? std::string("(unnamed)") : name) + ": " + why;
+        return false;
+    };
+    if (!Fits(triangles_, first, indices))
+        return fail(std::to_string(indices.size()) + " indices from " + std::to_string(first) +
+                    " do not fit in " + std::to_string(triangles_.size()));
+    const int n = vertexCount();
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        if (indices[i] < 0 || indices[i] >= n)
+            return fail("triangle index " + std::to_string(indices[i]) + " at " +
+                        std::to_string(first + i) + " is outside the " + std::to_string(n) + " vertices");
+    Overwrite(triangles_, first, indices);
+    ++changeCount_;
+    return true;
+}
+
 void Mesh::Clear() {
     vertices_.clear();
     normals_.clear();

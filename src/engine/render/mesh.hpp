@@ -5,6 +5,8 @@
 // holds exactly one entry per vertex. Bounds are what the setters leave them: call
 // RecalculateBounds or SetBounds; nothing recomputes them behind the caller's back.
 // changeCount() goes up with every write, so a GPU back end knows when to upload again.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,6 +48,23 @@ public:
     // Empties every array; the bounds and the dynamic flag stay.
     void Clear();
 
+    // Rewrites part of a mesh in place, for meshes that change a few elements a frame (a ring
+    // of decals, a trail). Each stream given (an empty span leaves it) replaces its elements
+    // first, first + 1, ...; refused (false, the mesh unchanged) unless every given stream fits
+    // inside the array it writes.
+    struct VertexRange {
+        std::size_t first = 0;
+        std::span<const Vector3> vertices;
+        std::span<const Vector3> normals;
+        std::span<const Vector4> tangents;
+        std::span<const Color32> colors;
+        std::span<const Vector2> uv;
+    };
+    bool WriteVertices(const VertexRange& range);
+    // As SetTriangles for the indices first, first + 1, ... of the triangle array; the count
+    // of triangles stays.
+    bool WriteTriangles(std::size_t first, std::span<const int> indices, std::string* error = nullptr);
+
     const Bounds& bounds() const { return bounds_; }
     void SetBounds(const Bounds& b);
     // The box around the vertices (empty at the origin for a mesh without vertices).
@@ -61,6 +80,14 @@ public:
     std::uint64_t changeCount() const { return changeCount_; }
 
 private:
+    template <typename T>
+    static bool Fits(const std::vector<T>& dst, std::size_t first, std::span<const T> src) {
+        return src.empty() || (first <= dst.size() && src.size() <= dst.size() - first);
+    }
+    template <typename T>
+    static void Overwrite(std::vector<T>& dst, std::size_t first, std::span<const T> src) {
+        std::copy(src.begin(), src.end(), dst.begin() + static_cast<std::ptrdiff_t>(first));
+    }
     template <typename T>
     void Assign(std::vector<T>& dst, std::span<const T> src) {
         dst.assign(src.begin(), src.end());

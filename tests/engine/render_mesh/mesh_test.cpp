@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/render/mesh.hpp"
@@ -93,6 +94,44 @@ TEST(Mesh, RefillingKeepsStorageAndCountsChanges) {
     EXPECT_EQ(mesh.vertices()[4], (Vector3{1, 2, 3}));
     EXPECT_EQ(mesh.colors32()[4].a, 127);
     EXPECT_EQ(mesh.changeCount(), changes + 3);
+}
+
+TEST(Mesh, RangesAreRewrittenInPlaceOnlyWhenTheyFit) {
+    auto mesh = Quad();
+    std::vector<Color32> colours(4, Color32{0, 0, 0, 0});
+    mesh->SetColors(colours);
+    const auto changes = mesh->changeCount();
+    const std::vector<Vector3> two = {{5, 0, 0}, {6, 0, 0}};
+    const std::vector<Color32> red = {{255, 0, 0, 255}, {255, 0, 0, 255}};
+    Mesh::VertexRange r;
+    r.first = 2;
+    r.vertices = two;
+    r.colors = red;
+    ASSERT_TRUE(mesh->WriteVertices(r));
+    EXPECT_EQ(mesh->vertices()[1], (Vector3{0, 0, 1})) << "before the range: kept";
+    EXPECT_EQ(mesh->vertices()[3], (Vector3{6, 0, 0}));
+    EXPECT_EQ(mesh->colors32()[2].r, 255);
+    EXPECT_TRUE(mesh->normals().empty()) << "a stream not given stays as it was";
+    EXPECT_EQ(mesh->changeCount(), changes + 1);
+
+    // Past the end of a stream, or into a stream the mesh does not have: refused whole.
+    r.first = 3;
+    EXPECT_FALSE(mesh->WriteVertices(r));
+    r.first = 0;
+    r.normals = two;
+    EXPECT_FALSE(mesh->WriteVertices(r));
+    EXPECT_EQ(mesh->vertices()[0], (Vector3{0, 0, 0}));
+    EXPECT_EQ(mesh->changeCount(), changes + 1);
+
+    const std::vector<int> flipped = {0, 2, 1};
+    ASSERT_TRUE(mesh->WriteTriangles(3, flipped));
+    EXPECT_EQ(mesh->triangles(), (std::vector<int>{0, 1, 2, 0, 2, 1}));
+    std::string why;
+    EXPECT_FALSE(mesh->WriteTriangles(4, flipped, &why)) << "past the end";
+    const std::vector<int> outside = {0, 1, 4};
+    EXPECT_FALSE(mesh->WriteTriangles(0, outside, &why));
+    EXPECT_NE(why.find("triangle index 4 at 2"), std::string::npos) << why;
+    EXPECT_EQ(mesh->triangles()[2], 2);
 }
 
 TEST(Mesh, RecalculatedNormalsFaceOutOfClockwiseTriangles) {
