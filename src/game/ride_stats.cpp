@@ -38,7 +38,12 @@ void RideStats::OnFrameEnd() {
         WatchCrashHandlers();
     }
     // One bike rides at a time; a crashed one is inactive and none is measured.
-    RivloBikeController* bike = world().FindObjectOfType<RivloBikeController>();
+    // Looked for again only when objects came, went or changed activity since the last look.
+    if (world().structureVersion() != bikeSearchedAt_) {
+        bikeSearchedAt_ = world().structureVersion();
+        activeBike_ = world().FindObjectOfType<RivloBikeController>();
+    }
+    RivloBikeController* bike = activeBike_;
     if (bike == nullptr) {
         last_ = {};
         return;

@@ -3,6 +3,7 @@
 // highest gear, time in the air, crashes, resets and bike changes. It watches whichever bike
 // is active each frame and listens to the crash handlers of the scene's bikes; it lives as
 // long as the world, so a ride that goes through the menu and back keeps counting.
+#include <cstdint>
 #include <vector>
 
 #include "engine/scene/object_handle.hpp"
@@ -47,6 +48,8 @@ private:
     engine::ObjectHandle previous_;             // the bike ridden before, across crashes
     bool touchedGround_ = false;                // since the bike became active
     float flight_ = 0;                          // seconds of the current flight
+    RivloBikeController* activeBike_ = nullptr;  // found at the world's structure version below
+    std::uint64_t bikeSearchedAt_ = ~std::uint64_t{0};
 };
 
 }  // namespace rivlo
