@@ -22,6 +22,7 @@
 #include "engine/render/gl/font_atlas.hpp"
 #include "engine/render/gl/gl_shader_sources.hpp"
 #include "engine/render/gl/render_quality.hpp"
+#include "engine/render/gl/rendered_components.hpp"
 #include "engine/render/gl/render_view.hpp"
 #include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
@@ -302,7 +303,8 @@ public:
         viewProj_ = projection * viewMatrix;
         ExtractPlanes(viewProj_);
 
-        Gather(world, quality);
+        RenderedComponents& found = world.system<RenderedComponents>();
+        Gather(world, found, quality);
         const bool shadows = quality.shadows;
         if (shadows) DrawShadowMap(quality.shadowMapSize, std::min(quality.drawDistance, 80.0f));
 
@@ -313,7 +315,7 @@ public:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         DrawSky();
         DrawMeshes(shadows, farClip);
-        DrawParticles(world);
+        DrawParticles(found);
 
         // Scale the view onto the target, then the UI at full resolution.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
@@ -614,10 +616,8 @@ private:
         e.texturedLayers = n;
     }
 
-    void GatherTerrain(World& world, const RenderQuality& quality) {
-        tiles_.clear();
-        world.FindObjectsOfType(tiles_);
-        for (TerrainTile* tile : tiles_) {
+    void GatherTerrain(World& world, RenderedComponents& found, const RenderQuality& quality) {
+        for (TerrainTile* tile : found.tiles()) {
             if (!tile->isActiveAndEnabled() || !tile->terrainData || !tile->terrainData->prepared()) continue;
             const Bounds b = tile->worldBounds();
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
@@ -664,14 +664,18 @@ private:
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
     bool ColliderShape(const Collider& c, const GpuMesh*& mesh, Matrix4x4& model) {
         const Matrix4x4& toWorld = c.transform().localToWorldMatrix();
-        if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
+        const ColliderKind kind = c.kind();
+        if (kind == ColliderKind::Box) {
+            const auto* box = static_cast<const BoxCollider*>(&c);
             mesh = Upload(cube_);
             model = toWorld * Matrix4x4::Translate(box->center) * Matrix4x4::Scale(box->size);
-        } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
+        } else if (kind == ColliderKind::Sphere) {
+            const auto* sphere = static_cast<const SphereCollider*>(&c);
             mesh = Upload(sphere_);
             const float d = sphere->radius * 2;
             model = toWorld * Matrix4x4::Translate(sphere->center) * Matrix4x4::Scale({d, d, d});
-        } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {
+        } else if (kind == ColliderKind::Capsule) {
+            const auto* capsule = static_cast<const CapsuleCollider*>(&c);
             // A capsule as the ellipsoid through its ends.
             mesh = Upload(sphere_);
             const float d = capsule->radius * 2;
@@ -687,12 +691,11 @@ private:
         return mesh != nullptr;
     }
 
-    void GatherColliders(World& world, float drawDistance) {
-        colliders_.clear();
-        world.FindObjectsOfType(colliders_);
-        for (Collider* c : colliders_) {
+    void GatherColliders(RenderedComponents& found, float drawDistance) {
+        for (const RenderedComponents::ColliderEntry& entry : found.colliders()) {
+            Collider* c = entry.collider;
             if (!c->isActiveAndEnabled() || c->isTrigger) continue;
-            if (auto* r = c->GetComponent<MeshRenderer>(); r && r->isActiveAndEnabled()) continue;
+            if (entry.renderer && entry.renderer->isActiveAndEnabled()) continue;
             const Bounds b = c->bounds();
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
             if (Distance(nearest, view_.position) > drawDistance) continue;
@@ -700,24 +703,23 @@ private:
             const GpuMesh* mesh = nullptr;
             Matrix4x4 model;
             if (!ColliderShape(*c, mesh, model)) continue;
-            DrawItem item{mesh, nullptr, model, c->attachedRigidbody() ? look.movingColliderColor : look.staticColliderColor,
+            DrawItem item{mesh, nullptr, model, entry.moving ? look.movingColliderColor : look.staticColliderColor,
                           whiteTexture_, true, true, Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
         }
     }
 
-    void Gather(World& world, const RenderQuality& quality) {
+    void Gather(World& world, RenderedComponents& found, const RenderQuality& quality) {
         const float drawDistance = quality.drawDistance;
-        renderers_.clear();
         opaque_.clear();
         translucent_.clear();
-        GatherTerrain(world, quality);
-        if (look.drawColliders) GatherColliders(world, drawDistance);
-        world.FindObjectsOfType(renderers_);
-        for (MeshRenderer* r : renderers_) {
+        GatherTerrain(world, found, quality);
+        if (look.drawColliders) GatherColliders(found, drawDistance);
+        for (const RenderedComponents::MeshEntry& entry : found.meshes()) {
+            MeshRenderer* r = entry.renderer;
             if (!r->isActiveAndEnabled()) continue;
-            auto* filter = r->GetComponent<MeshFilter>();
+            const MeshFilter* filter = entry.filter;
             if (!filter || !filter->sharedMesh || filter->sharedMesh->triangles().empty()) continue;
             const Bounds b = r->bounds();
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
@@ -887,13 +889,11 @@ private:
         stats_.triangles += item.mesh->indexCount / 3;
     }
 
-    void DrawParticles(World& world) {
-        systems_.clear();
+    void DrawParticles(RenderedComponents& found) {
         particleVertices_.clear();
-        world.FindObjectsOfType(systems_);
         const Vector3 right = view_.rotation * Vector3::Right();
         const Vector3 up = view_.rotation * Vector3::Up();
-        for (ParticleSystem* ps : systems_) {
+        for (ParticleSystem* ps : found.particleSystems()) {
             if (!ps->isActiveAndEnabled() || ps->particleCount() == 0) continue;
             const bool local = ps->simulationSpace == ParticleSimulationSpace::Local;
             const Matrix4x4& toWorld = ps->transform().localToWorldMatrix();
@@ -985,14 +985,10 @@ private:
     Plane planes_[6] = {};
     std::unordered_map<const Mesh*, GpuMesh> meshes_;
     std::unordered_map<std::string, GpuTexture> textures_;
-    std::vector<MeshRenderer*> renderers_;
-    std::vector<TerrainTile*> tiles_;
-    std::vector<Collider*> colliders_;
     std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     TerrainMeshScratch terrainScratch_;
     bool terrainBound_ = false;
-    std::vector<ParticleSystem*> systems_;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<Vector3> normalScratch_;
