@@ -3,6 +3,7 @@
 // target that fits the bike's speed, ground contact and reversing, and eases the IK rig's
 // targets towards it, with offsets that follow the lean. Knees open in a lean, and while the
 // bike reverses the feet step on the reverse targets.
+#include "bike/biker_pose_targets.hpp"
 #include "engine/core/vector.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
@@ -11,7 +12,7 @@ namespace rivlo {
 
 class RivloBikeController;
 
-class BikerAnimationController : public engine::Component {
+class BikerAnimationController : public engine::Component, public BikerPoseTargets {
 public:
     static constexpr const char* kTypeName = "BikerAnimationController";
 
@@ -42,26 +43,7 @@ public:
     engine::Transform* leftHandTarget_rig = nullptr;
     engine::Transform* headLookAtTarget_rig = nullptr;  // placed in the scene, never moved here
 
-    // Pose targets placed in the bike.
-    engine::Transform* hipIdleTarget = nullptr;
-    engine::Transform* hipNormalSpeedTarget = nullptr;
-    engine::Transform* hipHighSpeedTarget = nullptr;
-    engine::Transform* hipInAirTarget = nullptr;
-    engine::Transform* hipReverseTarget = nullptr;
-    engine::Transform* spineIdleTarget = nullptr;
-    engine::Transform* spineNormalSpeedTarget = nullptr;
-    engine::Transform* spineHighSpeedTarget = nullptr;
-    engine::Transform* spineReverseTarget = nullptr;
-    engine::Transform* leftlegIdleTarget = nullptr;
-    engine::Transform* leftlegInMotionTarget = nullptr;
-    engine::Transform* leftlegReverseTarget = nullptr;   // moved by the stepping animation
-    engine::Transform* rightlegIdleTarget = nullptr;
-    engine::Transform* rightlegInMotionTarget = nullptr;
-    engine::Transform* rightlegReverseTarget = nullptr;  // moved by the stepping animation
-    engine::Transform* leftHandTarget = nullptr;
-    engine::Transform* rightHandTarget = nullptr;
-    engine::Transform* leftHandReverseTarget = nullptr;
-    engine::Transform* rightHandReverseTarget = nullptr;
+    // The pose targets placed in the bike come from BikerPoseTargets.
 
     // Run-time state.
     float currentSpeed = 0;
