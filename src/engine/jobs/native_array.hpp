@@ -8,88 +8,59 @@
 // holder disposes the array only after the job's handle has completed.
 //
 // The tracker must outlive every array allocated from it.
-#include <cassert>
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <span>
 #include <stdexcept>
-#include <type_traits>
-#include <utility>
 
 #include "engine/jobs/allocator.hpp"
-#include "engine/jobs/native_elements.hpp"
+#include "engine/jobs/native_block.hpp"
 
 namespace engine {
 
 enum class NativeArrayOptions { ClearMemory, UninitializedMemory };
 
 template <class T>
-class NativeArray : public NativeElements<NativeArray<T>, T> {
-    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>,
-                  "native buffers hold plain values only");
+class NativeArray : public NativeBlock<NativeArray<T>, T> {
+    using Block = NativeBlock<NativeArray<T>, T>;
 
 public:
     NativeArray() = default;
     // ClearMemory sets every byte to zero (a rotation reads as (0, 0, 0, 0), not identity).
     NativeArray(int length, Allocator allocator, AllocationTracker& tracker,
-                NativeArrayOptions options = NativeArrayOptions::ClearMemory) {
-        if (length < 0) throw std::invalid_argument("native array length must not be negative");
-        data_ = static_cast<T*>(tracker.Allocate(Bytes(length), alignof(T), allocator));
-        tracker_ = &tracker;
-        allocator_ = allocator;
-        length_ = length;
-        if (options == NativeArrayOptions::ClearMemory && length > 0) std::memset(static_cast<void*>(data_), 0, Bytes(length));
+                NativeArrayOptions options = NativeArrayOptions::ClearMemory)
+        : Block(CheckedLength(length), allocator, tracker) {
+        if (options == NativeArrayOptions::ClearMemory && length > 0)
+            std::memset(static_cast<void*>(this->data_), 0, Block::Bytes(length));
     }
     NativeArray(std::span<const T> source, Allocator allocator, AllocationTracker& tracker)
         : NativeArray(static_cast<int>(source.size()), allocator, tracker, NativeArrayOptions::UninitializedMemory) {
-        if (!source.empty()) std::memcpy(data_, source.data(), source.size_bytes());
+        if (!source.empty()) std::memcpy(this->data_, source.data(), source.size_bytes());
     }
-    ~NativeArray() { Dispose(); }
-
-    NativeArray(const NativeArray&) = delete;
-    NativeArray& operator=(const NativeArray&) = delete;
-    NativeArray(NativeArray&& o) noexcept { Take(o); }
+    NativeArray(NativeArray&&) noexcept = default;
     NativeArray& operator=(NativeArray&& o) noexcept {
         if (this != &o) {
-            Dispose();
-            Take(o);
+            this->FreeBlock();
+            this->TakeBlock(o);
         }
         return *this;
     }
 
-    bool IsCreated() const { return tracker_ != nullptr; }
-    int Length() const { return length_; }
-    Allocator GetAllocator() const { return allocator_; }
-
-    void Dispose() {
-        if (!tracker_) return;
-        tracker_->Free(data_, Bytes(length_), alignof(T), allocator_);
-        data_ = nullptr;
-        tracker_ = nullptr;
-        length_ = 0;
-        allocator_ = Allocator::Invalid;
-    }
-
+    int Length() const { return this->capacity_; }
+    void Dispose() { this->FreeBlock(); }
 
     // Copies min(Length, source size) values from the start of `source`.
     void CopyFrom(std::span<const T> source) {
-        std::size_t n = source.size() < static_cast<std::size_t>(length_) ? source.size() : static_cast<std::size_t>(length_);
-        if (n) std::memcpy(data_, source.data(), n * sizeof(T));
+        const std::size_t n = std::min(source.size(), static_cast<std::size_t>(Length()));
+        if (n) std::memcpy(this->data_, source.data(), n * sizeof(T));
     }
 
 private:
-    friend class NativeElements<NativeArray<T>, T>;
-    static std::size_t Bytes(int length) { return static_cast<std::size_t>(length) * sizeof(T); }
-    void Take(NativeArray& o) {
-        data_ = std::exchange(o.data_, nullptr);
-        tracker_ = std::exchange(o.tracker_, nullptr);
-        length_ = std::exchange(o.length_, 0);
-        allocator_ = std::exchange(o.allocator_, Allocator::Invalid);
+    static int CheckedLength(int length) {
+        if (length < 0) throw std::invalid_argument("native array length must not be negative");
+        return length;
     }
-
-    T* data_ = nullptr;
-    AllocationTracker* tracker_ = nullptr;
-    int length_ = 0;
-    Allocator allocator_ = Allocator::Invalid;
 };
 
 }  // namespace engine
