@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/render/gpu_device.hpp"
-#include "engine/render/sampler.hpp"
+#include "engine/gpu/gpu_device.hpp"
+#include "engine/gpu/sampler.hpp"
 
 using namespace engine;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "engine/render/gpu_device.hpp"
+#include "engine/gpu/gpu_device.hpp"
 
 namespace engine {
 

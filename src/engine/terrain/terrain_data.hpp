@@ -22,8 +22,8 @@
 
 #include "engine/core/bounds.hpp"
 #include "engine/core/vector.hpp"
-#include "engine/render/readback.hpp"
-#include "engine/render/render_texture.hpp"
+#include "engine/gpu/readback.hpp"
+#include "engine/gpu/render_texture.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/terrain/terrain_height_source.hpp"
 #include "engine/terrain/terrain_layer.hpp"

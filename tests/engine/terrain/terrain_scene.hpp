@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
-#include "engine/render/gpu_device.hpp"
+#include "engine/gpu/gpu_device.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"

@@ -1,0 +1,128 @@
+#include "engine/gpu/texture.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <utility>
+
+namespace engine {
+
+static_assert(std::endian::native == std::endian::little,
+              "raw texel bytes are little-endian; a big-endian host needs byte swaps here");
+
+Texture::Texture(const TextureDesc& desc, std::string name) : name_(std::move(name)) { Reinitialise(desc); }
+
+void Texture::Reinitialise(const TextureDesc& desc) {
+    desc_ = desc;
+    // A degenerate size becomes 1 texel so that every load and store stays in bounds.
+    desc_.width = std::max(1, desc.width);
+    desc_.height = std::max(1, desc.height);
+    channels_ = ChannelCount(desc_.format);
+    const std::size_t n = static_cast<std::size_t>(desc_.width) * desc_.height * channels_;
+    u8_.clear();
+    u16_.clear();
+    f32_.clear();
+    switch (EncodingOf(desc_.format)) {
+        case ChannelEncoding::UNorm8: u8_.assign(n, 0); break;
+        case ChannelEncoding::UNorm16: case ChannelEncoding::Half: u16_.assign(n, 0); break;
+        case ChannelEncoding::Float: f32_.assign(n, 0.0f); break;
+    }
+}
+
+Vector4 Texture::Load(int x, int y) const {
+    return {LoadChannel(x, y, 0), LoadChannel(x, y, 1), LoadChannel(x, y, 2), LoadChannel(x, y, 3)};
+}
+
+void Texture::StoreChannel(int x, int y, int c, float value) {
+    if (c >= channels_) return;
+    const std::size_t i = (static_cast<std::size_t>(y) * desc_.width + x) * channels_ + c;
+    switch (EncodingOf(desc_.format)) {
+        case ChannelEncoding::UNorm8: u8_[i] = EncodeUNorm8(value); break;
+        case ChannelEncoding::UNorm16: u16_[i] = EncodeUNorm16(value); break;
+        case ChannelEncoding::Half: u16_[i] = FloatToHalf(value); break;
+        case ChannelEncoding::Float: f32_[i] = value; break;
+    }
+}
+
+void Texture::Store(int x, int y, Vector4 value) {
+    for (int c = 0; c < channels_; ++c) StoreChannel(x, y, c, value[c]);
+}
+
+namespace {
+
+void EncodeU8(const float* __restrict in, std::uint8_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = EncodeUNorm8(in[i]);
+}
+void EncodeU16(const float* __restrict in, std::uint16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = EncodeUNorm16(in[i]);
+}
+void EncodeHalf(const float* __restrict in, std::uint16_t* __restrict out, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = FloatToHalf(in[i]);
+}
+
+}  // namespace
+
+void Texture::StoreSpan(int x, int y, int count, const float* values) {
+    const std::size_t first = (static_cast<std::size_t>(y) * desc_.width + x) * channels_;
+    const std::size_t n = static_cast<std::size_t>(count) * channels_;
+    switch (EncodingOf(desc_.format)) {
+        case ChannelEncoding::UNorm8: EncodeU8(values, u8_.data() + first, n); break;
+        case ChannelEncoding::UNorm16: EncodeU16(values, u16_.data() + first, n); break;
+        case ChannelEncoding::Half: EncodeHalf(values, u16_.data() + first, n); break;
+        case ChannelEncoding::Float: std::memcpy(f32_.data() + first, values, n * sizeof(float)); break;
+    }
+}
+
+void Texture::StoreRow(int y, const float* values) { StoreSpan(0, y, desc_.width, values); }
+
+void Texture::Fill(Vector4 value) {
+    for (int y = 0; y < desc_.height; ++y)
+        for (int x = 0; x < desc_.width; ++x) Store(x, y, value);
+}
+
+void Texture::ZeroFill() {
+    std::fill(u8_.begin(), u8_.end(), std::uint8_t{0});
+    std::fill(u16_.begin(), u16_.end(), std::uint16_t{0});
+    std::fill(f32_.begin(), f32_.end(), 0.0f);
+}
+
+std::size_t Texture::ByteSize() const {
+    return static_cast<std::size_t>(desc_.width) * desc_.height * BytesPerTexel(desc_.format);
+}
+
+void Texture::CopyBytesTo(std::span<std::byte> out) const {
+    const std::size_t n = std::min(out.size(), ByteSize());
+    std::memcpy(out.data(), RawBytes(), n);
+}
+
+bool Texture::SetBytes(std::span<const std::byte> bytes) {
+    if (bytes.size() != ByteSize()) return false;
+    std::memcpy(RawBytes(), bytes.data(), bytes.size());
+    return true;
+}
+
+void Texture::CopyRegionFrom(const Texture& src, int srcX, int srcY, int w, int h, int dstX, int dstY) {
+    const std::size_t bpc = static_cast<std::size_t>(BytesPerChannel(EncodingOf(desc_.format)));
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * channels_ * bpc;
+    const std::byte* from = src.RawBytes();
+    std::byte* to = RawBytes();
+    // Within one texture, copy rows top-down when the destination lies above the source so
+    // that an overlapping block is read before it is overwritten.
+    const bool reverse = &src == this && dstY > srcY;
+    for (int i = 0; i < h; ++i) {
+        const int row = reverse ? h - 1 - i : i;
+        const std::size_t s = (static_cast<std::size_t>(srcY + row) * src.desc_.width + srcX) * channels_ * bpc;
+        const std::size_t d = (static_cast<std::size_t>(dstY + row) * desc_.width + dstX) * channels_ * bpc;
+        std::memmove(to + d, from + s, rowBytes);  // memmove: a texture may copy within itself
+    }
+}
+
+const std::byte* Texture::RawBytes() const {
+    if (!u8_.empty()) return reinterpret_cast<const std::byte*>(u8_.data());
+    if (!u16_.empty()) return reinterpret_cast<const std::byte*>(u16_.data());
+    return reinterpret_cast<const std::byte*>(f32_.data());
+}
+
+std::byte* Texture::RawBytes() { return const_cast<std::byte*>(std::as_const(*this).RawBytes()); }
+
+}  // namespace engine
