@@ -1,0 +1,10 @@
+#include "terrain/core/terrain_core_types.hpp"
+
+#include "engine/scene/type_registry.hpp"
+#include "terrain/core/geoloom.hpp"
+
+namespace rivlo {
+
+void RegisterTerrainCoreTypes(engine::TypeRegistry& registry) { registry.Register<Geoloom>(); }
+
+}  // namespace rivlo
