@@ -63,8 +63,9 @@ struct FieldType {
     void (*arrayResize)(void*, std::size_t) = nullptr;
     void* (*arrayAt)(void*, std::size_t) = nullptr;
 
-    // Record: its fields.
+    // Record: its fields, and what it does once a file has set them (upgrading old data).
     const TypeInfo* (*record)() = nullptr;
+    void (*afterRead)(void*) = nullptr;
 
     // ComponentRef: the referenced component on an object (null when it has none), and stores.
     Component* (*findComponent)(SceneObject&) = nullptr;
@@ -93,11 +94,15 @@ inline FieldType MakeField(FieldKind kind, const char* name) {
 template <typename E>
 concept ReflectedEnum = std::is_enum_v<E> && requires(E* e) { EnumEntries(e); };
 
-// Nested records opt in with `static void Reflect(Reflector<R>&)`.
+// Nested records opt in with `static void Reflect(Reflector<R>&)`; one that upgrades data
+// written by an older version also has `void OnAfterRead()`, which the scene reader calls
+// after it has read the record's fields from a file.
 template <typename T>
 class Reflector;
 template <typename T>
 concept ReflectedRecord = requires(Reflector<T>& r) { T::Reflect(r); };
+template <typename T>
+concept UpgradedOnRead = requires(T& t) { t.OnAfterRead(); };
 
 template <typename T>
 struct IsEvent : std::false_type {};

@@ -500,7 +500,10 @@ public:
                 if (!ReadValue(*t.element, j[i], at + "/" + std::to_string(i), t.arrayAt(dst, i), context)) return false;
             return true;
         }
-        case FieldKind::Record: return ReadRecordFields(*t.record(), j, at, dst, context);
+        case FieldKind::Record:
+            if (!ReadRecordFields(*t.record(), j, at, dst, context)) return false;
+            if (t.afterRead) t.afterRead(dst);
+            return true;
         case FieldKind::ObjectRef: {
             SceneObject* o;
             if (!ReadObjectRef(j, at, context, o, nullptr)) return false;

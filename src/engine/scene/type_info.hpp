@@ -280,6 +280,7 @@ const FieldType& FieldTypeOf() {
         static const FieldType t = [] {
             FieldType f = MakeField(FieldKind::Record, TypeNameOf<T>());
             f.record = &RecordTypeInfo<T>;
+            if constexpr (UpgradedOnRead<T>) f.afterRead = [](void* p) { static_cast<T*>(p)->OnAfterRead(); };
             return Assignable<T>(f);
         }();
         return t;

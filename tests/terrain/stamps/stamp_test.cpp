@@ -1,0 +1,96 @@
+// The stamp base in a scene: enabling and disabling a stamp invalidates the composer over the
+// stamp's bounds, moving one does not, and a world without a composer is left alone.
+#include <gtest/gtest.h>
+
+#include "engine/terrain/terrain_tile.hpp"
+#include "stamps_world.hpp"
+#include "terrain/core/geoloom.hpp"
+#include "terrain/core/paint_falloff_area.hpp"
+#include "terrain/core/terrain_util.hpp"
+
+namespace rivlo {
+namespace {
+
+using engine::Bounds;
+using engine::Vector3;
+
+// The base's behaviour, with nothing of its own.
+class ProbeStamp : public Stamp {
+public:
+    void Initialize() override {}
+    void Dispose() override {}
+};
+
+struct Stamps : ::testing::Test, testing::StampsWorld {
+    Geoloom& Composer() { return Get<Geoloom>("Terrain"); }
+    void ForgetInvalidation() {
+        Composer().needUpdate = false;
+        Composer().boundsSet = false;
+    }
+};
+
+TEST_F(Stamps, EnableAndDisableInvalidateTheComposerOverTheStampsBounds) {
+    ASSERT_EQ(Load(R"({"objects": [{"name": "Terrain", "components": [{"type": "Geoloom"}], "children": [
+        {"name": "Area", "position": [100, 7, 200], "rotation": [0, 45, 0], "scale": [40, 1, 40],
+         "components": [{"type": "PaintFalloffArea"}]}]}]})"),
+              "");
+    PaintFalloffArea& area = Get<PaintFalloffArea>("Terrain/Area");
+    Geoloom& composer = Composer();
+    EXPECT_TRUE(composer.needUpdate);
+    EXPECT_TRUE(composer.boundsSet);
+    EXPECT_EQ(composer.invalidateType, InvalidateType::All);
+    EXPECT_EQ(composer.invalidateBounds, TerrainUtil::GetBounds(area.transform()));
+    EXPECT_NEAR(composer.invalidateBounds.extents.x, 28.2843f, 1e-3f);
+    EXPECT_EQ(area.GetBounds().extents.y, 99999);
+
+    // Moving an enabled stamp does not invalidate.
+    ForgetInvalidation();
+    area.transform().SetPosition({-300, 0, 0});
+    EXPECT_FALSE(composer.needUpdate);
+    EXPECT_NE(area.seenTransformChange(), area.transform().changeCount());
+
+    // Disabling invalidates where the stamp is now; enabling again too, and notes the pose.
+    area.SetEnabled(false);
+    EXPECT_TRUE(composer.needUpdate);
+    EXPECT_NEAR(composer.invalidateBounds.center.x, -300, 1e-3f);
+    EXPECT_FALSE(area.IsEnabled());
+    ForgetInvalidation();
+    area.sceneObject().SetActive(false);
+    EXPECT_FALSE(composer.needUpdate);  // already disabled: nothing changes
+    area.SetEnabled(true);
+    EXPECT_FALSE(area.IsEnabled());     // enabled, but its object is inactive
+    area.sceneObject().SetActive(true);
+    EXPECT_TRUE(area.IsEnabled());
+    EXPECT_TRUE(composer.needUpdate);
+    EXPECT_EQ(area.seenTransformChange(), area.transform().changeCount());
+}
+
+TEST_F(Stamps, BaseStampIsUnboundedAndAWorldWithoutComposerIsLeftAlone) {
+    ASSERT_EQ(Load(R"({"objects": [{"name": "Terrain", "components": [{"type": "Geoloom"}]}]})"), "");
+    ForgetInvalidation();
+    ProbeStamp& probe = Object("Probe", {5, 5, 5}, &Composer().transform()).sceneObject().AddComponent<ProbeStamp>();
+    EXPECT_TRUE(Composer().needUpdate);
+    EXPECT_EQ(Composer().invalidateBounds, UnboundedBox());
+    EXPECT_EQ(probe.GetFilterSet(), nullptr);
+
+    testing::StampsWorld other;  // no composer: enabling and disabling change nothing and fail nowhere
+    PaintFalloffArea& lone = other.Object("Lone", {}).sceneObject().AddComponent<PaintFalloffArea>();
+    lone.SetEnabled(false);
+    EXPECT_EQ(Geoloom::instance(other.world), nullptr);
+    EXPECT_EQ(Geoloom::instance(world), &Composer());
+
+    // Removing a stamp from a built world destroys the component.
+    lone.StripInBuild();
+    other.world.Tick(0.02f);
+    EXPECT_EQ(other.world.Find("Lone")->GetComponent<PaintFalloffArea>(), nullptr);
+}
+
+TEST_F(Stamps, TerrainScalingFactorIsTileWidthOverTheReferenceSize) {
+    EXPECT_EQ(Stamp::GetTerrainScalingFactor(&Tile({}, {2000, 100, 500}, 33)), 2.0f);
+    EXPECT_EQ(Stamp::GetTerrainScalingFactor(&Tile({}, {250, 100, 500}, 33)), 0.25f);
+    EXPECT_EQ(Stamp::GetTerrainScalingFactor(nullptr), 1.0f);
+    EXPECT_EQ(Stamp::GetTerrainScalingFactor(&Object("Bare", {}).sceneObject().AddComponent<engine::TerrainTile>()), 1.0f);
+}
+
+}  // namespace
+}  // namespace rivlo
