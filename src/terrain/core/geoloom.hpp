@@ -172,7 +172,6 @@ private:
 
     std::vector<engine::TerrainTile*> unculled_;  // the tile list of the composition's start
     TerrainLayerList layerScratch_;
-    std::vector<std::uint8_t> holeScratch_;
 };
 
 }  // namespace rivlo

@@ -30,20 +30,21 @@ void Release(engine::GpuDevice& gpu, RenderTexture*& t) {
     t = nullptr;
 }
 
-// The collider follows the composed maps at once, whether or not the CPU copies were synced.
-void FollowWithCollider(TerrainTile& tile, bool heights, bool holes, std::vector<std::uint8_t>& holeScratch) {
+// A height field collider on the tile follows what was written at once, also when the CPU
+// copies may lag: its holes through a CPU sync of the hole map (which the tile forwards), its
+// heights straight from the tile's height texture (the CPU heights catch up on their own sync,
+// which then forwards the same values).
+void FollowWithCollider(TerrainTile& tile, bool heights, bool holes) {
     engine::HeightFieldCollider* collider = tile.GetComponent<engine::HeightFieldCollider>();
-    if (!collider || !tile.terrainData || (!heights && !holes)) return;
-    const engine::TerrainData& d = *tile.terrainData;
+    if (!collider || !tile.terrainData) return;
+    engine::TerrainData& d = *tile.terrainData;
+    if (holes) d.SyncTexture(engine::TerrainTextureKind::Holes);
+    if (!heights) return;
     const RenderTexture& h = d.heightmapTexture();
     collider->size = {d.size.x, d.size.z};
     collider->heightScale = 2 * d.size.y;  // a texel value of 0.5 is the top of the range
     const std::size_t n = static_cast<std::size_t>(h.Width()) * static_cast<std::size_t>(h.Height());
     collider->SetHeights(h.Width(), std::span<const std::uint16_t>(h.DataU16(), n));
-    const RenderTexture& holeTex = d.holesTexture();
-    holeScratch.resize(static_cast<std::size_t>(holeTex.Width()) * static_cast<std::size_t>(holeTex.Height()));
-    for (std::size_t i = 0; i < holeScratch.size(); ++i) holeScratch[i] = holeTex.DataU8()[i] < 128 ? 1 : 0;
-    collider->SetHoles(holeScratch);
 }
 
 }  // namespace
@@ -223,9 +224,10 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
             cache.holeMaps[tile] = current;
         }
     } else if (holeCount > 0) {
-        // The last hole stamp went away: every composed tile becomes solid once.
+        // The last hole stamp went away: every composed tile becomes solid once. The copies
+        // may leave the CPU holes behind, so they still count as needing a sync.
         holeCount = 0;
-        needHoleSync = false;
+        needHoleSync = true;
         for (TerrainTile* tile : tiles) {
             engine::TerrainData& data = *tile->terrainData;
             const int res = data.holesResolution();
@@ -233,7 +235,7 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
             g.Clear(*solid, {1, 1, 1, 1});
             data.CopyRenderTextureToTexture(g, *solid, engine::TerrainTextureKind::Holes, 0, {0, 0, res, res}, {0, 0}, true);
             g.ReleaseTemporary(solid);
-            FollowWithCollider(*tile, false, true, holeScratch_);
+            FollowWithCollider(*tile, false, true);
         }
         g.SetActive(nullptr);
     }
@@ -277,7 +279,7 @@ void Geoloom::WriteBack(const std::vector<TerrainTile*>& tiles, bool writeToCPU)
         Release(g, cache.normalMaps[tile]);
         Release(g, heights);
         if (OcclusionData* od = cache.occlusionDatas.Get(tile)) od->Dispose();
-        FollowWithCollider(*tile, heightsWritten, holesWritten, holeScratch_);
+        FollowWithCollider(*tile, heightsWritten, holesWritten);
     }
 }
 
