@@ -161,15 +161,26 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
     const int ra = tiles.front()->terrainData->alphamapResolution;
     const int maskSize = MaskSize(rh, ra);
 
-    for (TerrainTile* tile : tiles) {
+    const int n = static_cast<int>(tiles.size());
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("heights", i, n);
         HeightmapData data(tile);
         OcclusionData& od = cache.AddOcclusionData(tile, maskSize);
         cache.heightMaps[tile] = GenerateHeightmap(data, heightmapModifiers, TileBox(tile), od);
     }
+    Report("heights", n, n);
     SeamHeightMaps(cache);
-    for (TerrainTile* tile : tiles) cache.normalMaps[tile] = MapGen::GenerateNormalMap(tile, cache.heightMaps, rh, rh);
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("normals", i, n);
+        cache.normalMaps[tile] = MapGen::GenerateNormalMap(tile, cache.heightMaps, rh, rh);
+    }
+    Report("normals", n, n);
 
-    for (TerrainTile* tile : tiles) {
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("splats", i, n);
         const Bounds box = TileBox(tile);
         RenderTexture* curvature = needCurvatureMap ? MapGen::GenerateCurvatureMap(tile, cache.normalMaps, ra, ra) : nullptr;
         RenderTexture* flow = needFlowMap ? MapGen::GenerateFlowMap(tile, cache.heightMaps) : nullptr;
@@ -180,12 +191,15 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
         cache.indexMaps[tile] = data.indexMap;
         cache.weightMaps[tile] = data.weightMap;
     }
+    Report("splats", n, n);
 
     HolePass(tiles);
 
     for (auto& [road, rs] : roadJobs)
         if (road && rs) road->LaunchJobs(*rs);
+    Report("spawning", 0, 1);
     spawnProcessor->GenerateSpawnables(tiles, cache);
+    Report("spawning", 1, 1);
     SeamHeightMaps(cache);
     SeamAlphaMaps(cache);
 
@@ -203,9 +217,12 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
 void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
     engine::GpuDevice& g = gpu();
     DataCache& cache = *dataCache;
+    const int n = static_cast<int>(tiles.size());
     if (!holeModifiers.empty()) {
         holeCount = static_cast<int>(holeModifiers.size());
-        for (TerrainTile* tile : tiles) {
+        for (int i = 0; i < n; ++i) {
+            TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+            Report("holes", i, n);
             HoleData data(tile, cache.heightMaps.Get(tile), cache.normalMaps.Get(tile), cache.curvatureMaps.Get(tile),
                           cache.flowMaps.Get(tile), cache.indexMaps.Get(tile), cache.weightMaps.Get(tile));
             OcclusionData& od = *cache.occlusionDatas.Get(tile);
@@ -223,6 +240,7 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
             g.ReleaseTemporary(other);
             cache.holeMaps[tile] = current;
         }
+        Report("holes", n, n);
     } else if (holeCount > 0) {
         // The last hole stamp went away: every composed tile becomes solid once. The copies
         // may leave the CPU holes behind, so they still count as needing a sync.
@@ -244,7 +262,11 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
 void Geoloom::WriteBack(const std::vector<TerrainTile*>& tiles, bool writeToCPU) {
     engine::GpuDevice& g = gpu();
     DataCache& cache = *dataCache;
-    for (TerrainTile* tile : tiles) {
+    const int n = static_cast<int>(tiles.size());
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("write-back", i, n);
+        if (observer) observer->BeforeWriteBack(*tile, cache);
         engine::TerrainData& data = *tile->terrainData;
         bool holesWritten = false, heightsWritten = false;
         if (!holeModifiers.empty()) {
@@ -281,6 +303,7 @@ void Geoloom::WriteBack(const std::vector<TerrainTile*>& tiles, bool writeToCPU)
         if (OcclusionData* od = cache.occlusionDatas.Get(tile)) od->Dispose();
         FollowWithCollider(*tile, heightsWritten, holesWritten);
     }
+    Report("write-back", n, n);
 }
 
 }  // namespace rivlo
