@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "engine/scene/component.hpp"
 #include "engine/scene/event_list.hpp"
 #include "engine/scene/type_info.hpp"
+#include "terrain/core/composition_observer.hpp"
 #include "terrain/core/data_cache.hpp"
 #include "terrain/core/invalidate_type.hpp"
 #include "terrain/core/modifier.hpp"
@@ -91,6 +93,7 @@ public:
     std::vector<IHoleModifier*> holeModifiers;
     std::unique_ptr<DataCache> dataCache;
     std::vector<engine::TerrainTile*> modifiedTerrains;  // tiles whose CPU heights lag
+    CompositionObserver* observer = nullptr;  // a tool watching the compositions; not serialized
 
     Geoloom();
     ~Geoloom() override;
@@ -165,6 +168,9 @@ public:
 
 private:
     engine::GpuDevice& gpu() const;
+    void Report(std::string_view pass, int tile, int tileCount) {
+        if (observer) observer->OnPass(pass, tile, tileCount);
+    }
     void GatherModifiers();
     void SyncLayersWithoutSanitising();
     void HolePass(const std::vector<engine::TerrainTile*>& tiles);
@@ -172,7 +178,6 @@ private:
 
     std::vector<engine::TerrainTile*> unculled_;  // the tile list of the composition's start
     TerrainLayerList layerScratch_;
-    std::vector<std::uint8_t> holeScratch_;
 };
 
 }  // namespace rivlo

@@ -30,20 +30,21 @@ void Release(engine::GpuDevice& gpu, RenderTexture*& t) {
     t = nullptr;
 }
 
-// The collider follows the composed maps at once, whether or not the CPU copies were synced.
-void FollowWithCollider(TerrainTile& tile, bool heights, bool holes, std::vector<std::uint8_t>& holeScratch) {
+// A height field collider on the tile follows what was written at once, also when the CPU
+// copies may lag: its holes through a CPU sync of the hole map (which the tile forwards), its
+// heights straight from the tile's height texture (the CPU heights catch up on their own sync,
+// which then forwards the same values).
+void FollowWithCollider(TerrainTile& tile, bool heights, bool holes) {
     engine::HeightFieldCollider* collider = tile.GetComponent<engine::HeightFieldCollider>();
-    if (!collider || !tile.terrainData || (!heights && !holes)) return;
-    const engine::TerrainData& d = *tile.terrainData;
+    if (!collider || !tile.terrainData) return;
+    engine::TerrainData& d = *tile.terrainData;
+    if (holes) d.SyncTexture(engine::TerrainTextureKind::Holes);
+    if (!heights) return;
     const RenderTexture& h = d.heightmapTexture();
     collider->size = {d.size.x, d.size.z};
     collider->heightScale = 2 * d.size.y;  // a texel value of 0.5 is the top of the range
     const std::size_t n = static_cast<std::size_t>(h.Width()) * static_cast<std::size_t>(h.Height());
     collider->SetHeights(h.Width(), std::span<const std::uint16_t>(h.DataU16(), n));
-    const RenderTexture& holeTex = d.holesTexture();
-    holeScratch.resize(static_cast<std::size_t>(holeTex.Width()) * static_cast<std::size_t>(holeTex.Height()));
-    for (std::size_t i = 0; i < holeScratch.size(); ++i) holeScratch[i] = holeTex.DataU8()[i] < 128 ? 1 : 0;
-    collider->SetHoles(holeScratch);
 }
 
 }  // namespace
@@ -160,15 +161,26 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
     const int ra = tiles.front()->terrainData->alphamapResolution;
     const int maskSize = MaskSize(rh, ra);
 
-    for (TerrainTile* tile : tiles) {
+    const int n = static_cast<int>(tiles.size());
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("heights", i, n);
         HeightmapData data(tile);
         OcclusionData& od = cache.AddOcclusionData(tile, maskSize);
         cache.heightMaps[tile] = GenerateHeightmap(data, heightmapModifiers, TileBox(tile), od);
     }
+    Report("heights", n, n);
     SeamHeightMaps(cache);
-    for (TerrainTile* tile : tiles) cache.normalMaps[tile] = MapGen::GenerateNormalMap(tile, cache.heightMaps, rh, rh);
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("normals", i, n);
+        cache.normalMaps[tile] = MapGen::GenerateNormalMap(tile, cache.heightMaps, rh, rh);
+    }
+    Report("normals", n, n);
 
-    for (TerrainTile* tile : tiles) {
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("splats", i, n);
         const Bounds box = TileBox(tile);
         RenderTexture* curvature = needCurvatureMap ? MapGen::GenerateCurvatureMap(tile, cache.normalMaps, ra, ra) : nullptr;
         RenderTexture* flow = needFlowMap ? MapGen::GenerateFlowMap(tile, cache.heightMaps) : nullptr;
@@ -179,12 +191,15 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
         cache.indexMaps[tile] = data.indexMap;
         cache.weightMaps[tile] = data.weightMap;
     }
+    Report("splats", n, n);
 
     HolePass(tiles);
 
     for (auto& [road, rs] : roadJobs)
         if (road && rs) road->LaunchJobs(*rs);
+    Report("spawning", 0, 1);
     spawnProcessor->GenerateSpawnables(tiles, cache);
+    Report("spawning", 1, 1);
     SeamHeightMaps(cache);
     SeamAlphaMaps(cache);
 
@@ -202,9 +217,12 @@ void Geoloom::Modify(bool writeToCPU, bool noAsync, bool boundsCull) {
 void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
     engine::GpuDevice& g = gpu();
     DataCache& cache = *dataCache;
+    const int n = static_cast<int>(tiles.size());
     if (!holeModifiers.empty()) {
         holeCount = static_cast<int>(holeModifiers.size());
-        for (TerrainTile* tile : tiles) {
+        for (int i = 0; i < n; ++i) {
+            TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+            Report("holes", i, n);
             HoleData data(tile, cache.heightMaps.Get(tile), cache.normalMaps.Get(tile), cache.curvatureMaps.Get(tile),
                           cache.flowMaps.Get(tile), cache.indexMaps.Get(tile), cache.weightMaps.Get(tile));
             OcclusionData& od = *cache.occlusionDatas.Get(tile);
@@ -222,10 +240,12 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
             g.ReleaseTemporary(other);
             cache.holeMaps[tile] = current;
         }
+        Report("holes", n, n);
     } else if (holeCount > 0) {
-        // The last hole stamp went away: every composed tile becomes solid once.
+        // The last hole stamp went away: every composed tile becomes solid once. The copies
+        // may leave the CPU holes behind, so they still count as needing a sync.
         holeCount = 0;
-        needHoleSync = false;
+        needHoleSync = true;
         for (TerrainTile* tile : tiles) {
             engine::TerrainData& data = *tile->terrainData;
             const int res = data.holesResolution();
@@ -233,7 +253,7 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
             g.Clear(*solid, {1, 1, 1, 1});
             data.CopyRenderTextureToTexture(g, *solid, engine::TerrainTextureKind::Holes, 0, {0, 0, res, res}, {0, 0}, true);
             g.ReleaseTemporary(solid);
-            FollowWithCollider(*tile, false, true, holeScratch_);
+            FollowWithCollider(*tile, false, true);
         }
         g.SetActive(nullptr);
     }
@@ -242,7 +262,11 @@ void Geoloom::HolePass(const std::vector<TerrainTile*>& tiles) {
 void Geoloom::WriteBack(const std::vector<TerrainTile*>& tiles, bool writeToCPU) {
     engine::GpuDevice& g = gpu();
     DataCache& cache = *dataCache;
-    for (TerrainTile* tile : tiles) {
+    const int n = static_cast<int>(tiles.size());
+    for (int i = 0; i < n; ++i) {
+        TerrainTile* tile = tiles[static_cast<std::size_t>(i)];
+        Report("write-back", i, n);
+        if (observer) observer->BeforeWriteBack(*tile, cache);
         engine::TerrainData& data = *tile->terrainData;
         bool holesWritten = false, heightsWritten = false;
         if (!holeModifiers.empty()) {
@@ -277,8 +301,9 @@ void Geoloom::WriteBack(const std::vector<TerrainTile*>& tiles, bool writeToCPU)
         Release(g, cache.normalMaps[tile]);
         Release(g, heights);
         if (OcclusionData* od = cache.occlusionDatas.Get(tile)) od->Dispose();
-        FollowWithCollider(*tile, heightsWritten, holesWritten, holeScratch_);
+        FollowWithCollider(*tile, heightsWritten, holesWritten);
     }
+    Report("write-back", n, n);
 }
 
 }  // namespace rivlo
