@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/wav_format.hpp"
+#include "engine/core/text_file.hpp"
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -91,14 +92,13 @@ AudioClipLoadResult DecodeAudioClip(std::span<const std::uint8_t> bytes, const s
     return Fail(sourceName, "not a WAV or Ogg Vorbis file");
 }
 
-AudioClipLoadResult LoadAudioClip(const std::string& path) {
+AudioClipLoadResult LoadAudioClip(const std::string& path, std::int64_t maxBytes) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) return Fail(path, "is a directory, not an audio file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Fail(path, std::string("cannot open file (") + std::strerror(errno) + ")");
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(path, "read error");
-    return DecodeAudioClip(bytes, path, std::filesystem::path(path).stem().string());
+    std::string bytes, error;
+    if (!ReadTextFile(path, bytes, error, maxBytes)) return {nullptr, error};
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    return DecodeAudioClip({data, bytes.size()}, path, std::filesystem::path(path).stem().string());
 }
 
 std::string WriteWavFile(const std::string& path, const AudioClip& clip, WavSampleFormat format) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/audio_clip.hpp"
+#include "engine/core/load_limits.hpp"
 
 namespace engine {
 
@@ -19,8 +20,8 @@ struct AudioClipLoadResult {
 
 // Loads a WAV (PCM 8/16/24/32-bit or float 32/64-bit, plain or extensible) or Ogg Vorbis
 // file; the kind is told from the file's first bytes, not its extension. The clip is named
-// after the file name without its extension.
-AudioClipLoadResult LoadAudioClip(const std::string& path);
+// after the file name without its extension. Files larger than `maxBytes` are refused unread.
+AudioClipLoadResult LoadAudioClip(const std::string& path, std::int64_t maxBytes = LoadLimits{}.fileBytes);
 
 // Decodes an in-memory WAV or Ogg Vorbis image. `sourceName` names it in errors.
 AudioClipLoadResult DecodeAudioClip(std::span<const std::uint8_t> bytes, const std::string& sourceName,

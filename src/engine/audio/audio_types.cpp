@@ -17,7 +17,7 @@ void RegisterAudioTypes(TypeRegistry& registry) {
 
 void RegisterAudioAssetLoaders(Assets& assets) {
     assets.RegisterLoader<AudioClip>([](const std::filesystem::path& file, World& world) -> std::shared_ptr<AudioClip> {
-        AudioClipLoadResult result = LoadAudioClip(file.string());
+        AudioClipLoadResult result = LoadAudioClip(file.string(), world.config().limits.fileBytes);
         if (!result) world.log().Error(result.error);
         return result.clip;
     });

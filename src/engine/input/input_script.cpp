@@ -1,6 +1,8 @@
 #include "engine/input/input_script.hpp"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "engine/core/text_file.hpp"
@@ -20,10 +22,19 @@ std::vector<std::string> Words(const std::string& line) {
     return w;
 }
 
+// Finite numbers only: "nan" and "inf" are refused like any other word.
 bool ToDouble(const std::string& s, double& out) {
     const char* end = s.data() + s.size();
     auto r = std::from_chars(s.data(), end, out);
-    return r.ec == std::errc() && r.ptr == end;
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
+}
+
+// Axis and mouse values are floats.
+bool ToFloat(const std::string& s, float& out) {
+    double d = 0;
+    if (!ToDouble(s, d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return false;
+    out = static_cast<float>(d);
+    return true;
 }
 
 Argument ParseArgument(const std::string& s) {
@@ -32,8 +43,7 @@ Argument ParseArgument(const std::string& s) {
     int i = 0;
     const char* end = s.data() + s.size();
     if (auto r = std::from_chars(s.data(), end, i); r.ec == std::errc() && r.ptr == end) return i;
-    double d = 0;
-    if (ToDouble(s, d)) return static_cast<float>(d);
+    if (float f = 0; ToFloat(s, f)) return f;
     return s;
 }
 
@@ -79,12 +89,10 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
         } else if (action == "axis") {
             if (!need(4, "axis NAME VALUE|clear")) return false;
             e.name = w[2];
-            double v = 0;
             if (w[3] == "clear") {
                 e.action = ScriptAction::AxisClear;
-            } else if (ToDouble(w[3], v)) {
+            } else if (ToFloat(w[3], e.values[0])) {
                 e.action = ScriptAction::Axis;
-                e.values[0] = static_cast<float>(v);
             } else {
                 return fail("axis value \"" + w[3] + "\" is not a number");
             }
@@ -93,9 +101,7 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
                 if (!need(7, "mouse move X Y DX DY")) return false;
                 e.action = ScriptAction::MouseMove;
                 for (int i = 0; i < 4; ++i) {
-                    double v = 0;
-                    if (!ToDouble(w[static_cast<std::size_t>(3 + i)], v)) return fail("mouse move needs four numbers");
-                    e.values[i] = static_cast<float>(v);
+                    if (!ToFloat(w[static_cast<std::size_t>(3 + i)], e.values[i])) return fail("mouse move needs four numbers");
                 }
             } else {
                 if (!need(4, "mouse down|up Left|Right|Middle")) return false;
@@ -136,9 +142,9 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
     return true;
 }
 
-bool InputScript::Load(const std::filesystem::path& file, std::string& error) {
+bool InputScript::Load(const std::filesystem::path& file, std::string& error, std::int64_t maxBytes) {
     std::string text;
-    if (!ReadTextFile(file, text, error)) return false;
+    if (!ReadTextFile(file, text, error, maxBytes)) return false;
     return Parse(text, file.string(), error);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/load_limits.hpp"
 #include "engine/input/key_code.hpp"
 #include "engine/scene/argument.hpp"
 
@@ -43,7 +44,8 @@ class InputScript {
 public:
     // False with `error` ("FILE:LINE: problem") when the text is not a valid script.
     bool Parse(const std::string& text, const std::string& label, std::string& error);
-    bool Load(const std::filesystem::path& file, std::string& error);
+    // Files larger than `maxBytes` are refused unread.
+    bool Load(const std::filesystem::path& file, std::string& error, std::int64_t maxBytes = LoadLimits{}.fileBytes);
 
     const std::vector<ScriptEvent>& events() const { return events_; }
     const std::string& label() const { return label_; }

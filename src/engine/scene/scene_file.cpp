@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
+#include "engine/core/load_limits.hpp"
 #include "engine/core/mathf.hpp"
 #include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
@@ -18,18 +20,26 @@ using Json = nlohmann::json;
 
 namespace {
 
-bool ReadText(const std::filesystem::path& file, std::string& text, std::string& error) {
-    return ReadTextFile(file, text, error);
+bool ReadText(World& world, const std::filesystem::path& file, std::string& text, std::string& error) {
+    return ReadTextFile(file, text, error, world.config().limits.fileBytes);
 }
 
-bool Parse(const std::string& text, const std::string& label, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        error = label + ": not valid JSON (" + e.what() + ")";
-        return false;
+bool Parse(World& world, const std::string& text, const std::string& label, Json& out, std::string& error) {
+    return ParseJsonText(text, label, world.config().limits.jsonDepth, out, error);
+}
+
+// Objects in a tree and its depth (1 for a lone object), without recursion.
+std::pair<std::int64_t, std::int64_t> TreeSize(const SceneObject& root) {
+    std::int64_t count = 0, deepest = 0;
+    std::vector<std::pair<const Transform*, std::int64_t>> open{{&root.transform(), 1}};
+    while (!open.empty()) {
+        auto [t, d] = open.back();
+        open.pop_back();
+        ++count;
+        deepest = std::max(deepest, d);
+        for (const Transform* c : t->children()) open.push_back({c, d + 1});
     }
-    return true;
+    return {count, deepest};
 }
 
 // One file being read. Pass one builds objects and components; pass two fills fields, when
@@ -50,30 +60,44 @@ public:
     }
 
     // Pass one ----------------------------------------------------------------------------
-    SceneObject* BuildObject(const Json& j, const std::string& at, SceneObject* parent) {
+    // `depth` is the object's nesting level, 1 for a root.
+    SceneObject* BuildObject(const Json& j, const std::string& at, SceneObject* parent, std::int64_t depth) {
         if (!j.is_object()) {
             Fail(at, "an object must be a JSON object");
             return nullptr;
         }
         SceneObject* o = nullptr;
         if (j.contains("template")) {
-            o = BuildTemplateInstance(j, at);
+            o = BuildTemplateInstance(j, at, depth);
         } else {
-            std::string name = j.value("name", std::string());
-            if (!j.contains("name") || !j["name"].is_string() || name.empty()) {
+            if (!j.contains("name") || !j["name"].is_string() || j["name"].get_ref<const std::string&>().empty()) {
                 Fail(at, "object needs a \"name\"");
                 return nullptr;
             }
-            o = &world_.NewDormantObject(name, owner_);
+            if (!CountObjects(at, 1, depth)) return nullptr;
+            o = &world_.NewDormantObject(j["name"].get<std::string>(), owner_);
             if (parent == nullptr) created_.push_back(o);
         }
         if (!o) return nullptr;
         if (parent) o->transform().SetParent(&parent->transform(), false);
-        return FillObject(j, at, *o) ? o : nullptr;
+        return FillObject(j, at, *o, depth) ? o : nullptr;
+    }
+
+    // Refuses objects past the limits before they are made: `count` more objects reaching
+    // `deepest` levels down.
+    bool CountObjects(const std::string& at, std::int64_t count, std::int64_t deepest) {
+        const LoadLimits& limits = world_.config().limits;
+        if (deepest > limits.depth)
+            return Fail(at, "objects are nested more than " + std::to_string(limits.depth) + " deep (the limit depth)");
+        objectCount_ += count;
+        if (objectCount_ > limits.objects)
+            return Fail(at, "the file makes more than " + std::to_string(limits.objects) +
+                                " objects, templates expanded (the limit objects)");
+        return true;
     }
 
     // Everything of an object but its creation: header, components, children, overrides.
-    bool FillObject(const Json& j, const std::string& at, SceneObject& o) {
+    bool FillObject(const Json& j, const std::string& at, SceneObject& o, std::int64_t depth) {
         bool good = ReadObjectHeader(j, at, o);
 
         static const std::string_view known[] = {"name", "tag", "layer", "active", "position", "rotation", "scale",
@@ -92,7 +116,7 @@ public:
             const Json& ch = j["children"];
             if (!ch.is_array()) return Fail(at + "/children", "must be an array");
             for (std::size_t i = 0; i < ch.size(); ++i)
-                good &= BuildObject(ch[i], at + "/children/" + std::to_string(i), &o) != nullptr;
+                good &= BuildObject(ch[i], at + "/children/" + std::to_string(i), &o, depth + 1) != nullptr;
         }
         if (j.contains("overrides")) good &= QueueOverrides(j["overrides"], at + "/overrides", o);
         return good;
@@ -101,15 +125,17 @@ public:
     // A template's root object, made by the template itself.
     bool BuildRootInto(SceneObject& root, const Json& j, const std::string& at) {
         created_.push_back(&root);
-        return FillObject(j, at, root);
+        return CountObjects(at, 1, 1) && FillObject(j, at, root, 1);
     }
 
-    SceneObject* BuildTemplateInstance(const Json& j, const std::string& at) {
+    SceneObject* BuildTemplateInstance(const Json& j, const std::string& at, std::int64_t depth) {
         if (!j["template"].is_string()) return Fail(at + "/template", "must be a template file path"), nullptr;
         std::string path = j["template"].get<std::string>();
         std::string error;
         std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path);
         if (!tpl) return Fail(at + "/template", "cannot load template " + path + " (see the log)"), nullptr;
+        const auto [count, treeDepth] = TreeSize(tpl->root());
+        if (!CountObjects(at, count, depth - 1 + treeDepth)) return nullptr;
         keep_.push_back(tpl);
         SceneObject& o = world_.CopyDormant(tpl->root(), owner_);
         created_.push_back(&o);  // detached again below when it has a parent
@@ -126,9 +152,10 @@ public:
             o.SetTag(j["tag"].get<std::string>());
         }
         if (j.contains("layer")) {
-            if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 || j["layer"].get<int>() > 31)
+            int layer = -1;
+            if (!JsonToInt(j["layer"], layer) || layer < 0 || layer > 31)
                 return Fail(at + "/layer", "must be a whole number from 0 to 31");
-            o.SetLayer(j["layer"].get<int>());
+            o.SetLayer(layer);
         }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) return Fail(at + "/active", "must be true or false");
@@ -249,12 +276,23 @@ public:
         return good;
     }
 
+    bool ReadInt(const Json& j, const std::string& at, int& out) {
+        if (!j.is_number_integer()) return Fail(at, "must be a whole number");
+        if (!JsonToInt(j, out)) return Fail(at, "the number " + j.dump() + " is out of range for a whole number");
+        return true;
+    }
+
+    bool ReadFloat(const Json& j, const std::string& at, float& out) {
+        if (!j.is_number()) return Fail(at, "must be a number");
+        if (!JsonToFloat(j, out)) return Fail(at, "the number " + j.dump() + " is out of range for a float");
+        return true;
+    }
+
     bool ReadVector(const Json& j, const std::string& at, float* out, int n) {
         if (j.is_array()) {
             if (static_cast<int>(j.size()) != n) return Fail(at, "needs " + std::to_string(n) + " numbers");
             for (int i = 0; i < n; ++i) {
-                if (!j[static_cast<std::size_t>(i)].is_number()) return Fail(at + "/" + std::to_string(i), "must be a number");
-                out[i] = j[static_cast<std::size_t>(i)].get<float>();
+                if (!ReadFloat(j[static_cast<std::size_t>(i)], at + "/" + std::to_string(i), out[i])) return false;
             }
             return true;
         }
@@ -263,8 +301,7 @@ public:
             for (int i = 0; i < n; ++i) {
                 out[i] = 0;
                 if (auto it = j.find(names[i]); it != j.end()) {
-                    if (!it->is_number()) return Fail(at + "/" + std::string(names[i]), "must be a number");
-                    out[i] = it->get<float>();
+                    if (!ReadFloat(*it, at + "/" + std::string(names[i]), out[i])) return false;
                 }
             }
             for (const auto& item : j.items())
@@ -319,16 +356,13 @@ public:
                 if (k.size() != 2 && k.size() != 4) return Fail(here, "a key is [time, value] or [time, value, in, out]");
                 float f[4] = {0, 0, 0, 0};
                 for (std::size_t n = 0; n < k.size(); ++n) {
-                    if (!k[n].is_number()) return Fail(here + "/" + std::to_string(n), "must be a number");
-                    f[n] = k[n].get<float>();
+                    if (!ReadFloat(k[n], here + "/" + std::to_string(n), f[n])) return false;
                 }
                 kf = {f[0], f[1], f[2], f[3]};
             } else if (k.is_object()) {
                 auto num = [&](const char* n, float& dst) {
                     if (!k.contains(n)) return true;
-                    if (!k[n].is_number()) return Fail(here + "/" + n, "must be a number");
-                    dst = k[n].get<float>();
-                    return true;
+                    return ReadFloat(k[n], here + "/" + n, dst);
                 };
                 if (!num("time", kf.time) || !num("value", kf.value) || !num("inTangent", kf.inTangent) ||
                     !num("outTangent", kf.outTangent))
@@ -392,14 +426,8 @@ public:
             if (!j.is_boolean()) return Fail(at, "must be true or false");
             *static_cast<bool*>(dst) = j.get<bool>();
             return true;
-        case FieldKind::Int:
-            if (!j.is_number_integer()) return Fail(at, "must be a whole number");
-            *static_cast<int*>(dst) = j.get<int>();
-            return true;
-        case FieldKind::Float:
-            if (!j.is_number()) return Fail(at, "must be a number");
-            *static_cast<float*>(dst) = j.get<float>();
-            return true;
+        case FieldKind::Int: return ReadInt(j, at, *static_cast<int*>(dst));
+        case FieldKind::Float: return ReadFloat(j, at, *static_cast<float*>(dst));
         case FieldKind::Double:
             if (!j.is_number()) return Fail(at, "must be a number");
             *static_cast<double*>(dst) = j.get<double>();
@@ -432,9 +460,10 @@ public:
                 std::uint8_t* p[4] = {&out.r, &out.g, &out.b, &out.a};
                 if (j.size() != 3 && j.size() != 4) return Fail(at, "needs 3 or 4 whole numbers from 0 to 255");
                 for (std::size_t i = 0; i < j.size(); ++i) {
-                    if (!j[i].is_number_integer() || j[i].get<int>() < 0 || j[i].get<int>() > 255)
+                    int v = -1;
+                    if (!JsonToInt(j[i], v) || v < 0 || v > 255)
                         return Fail(at + "/" + std::to_string(i), "must be a whole number from 0 to 255");
-                    *p[i] = static_cast<std::uint8_t>(j[i].get<int>());
+                    *p[i] = static_cast<std::uint8_t>(v);
                 }
                 *static_cast<Color32*>(dst) = out;
                 return true;
@@ -458,15 +487,19 @@ public:
         case FieldKind::LayerMask: {
             auto* m = static_cast<LayerMask*>(dst);
             if (j.is_number_integer()) {
+                if (j.is_number_unsigned() ? j.get<std::uint64_t>() > 0xFFFFFFFFu
+                                           : j.get<std::int64_t>() < -1 || j.get<std::int64_t>() > 0xFFFFFFFF)
+                    return Fail(at, "a layer mask number is from 0 to 4294967295 (or -1 for every layer)");
                 m->value = static_cast<std::uint32_t>(j.get<std::int64_t>());
                 return true;
             }
             if (!j.is_array()) return Fail(at, "a layer mask is a number or an array of layers");
             m->value = 0;
             for (std::size_t i = 0; i < j.size(); ++i) {
-                if (!j[i].is_number_integer() || j[i].get<int>() < 0 || j[i].get<int>() > 31)
+                int layer = -1;
+                if (!JsonToInt(j[i], layer) || layer < 0 || layer > 31)
                     return Fail(at + "/" + std::to_string(i), "a layer is a whole number from 0 to 31");
-                m->value |= 1u << j[i].get<int>();
+                m->value |= 1u << layer;
             }
             return true;
         }
@@ -482,8 +515,7 @@ public:
                 for (const EnumEntry& e : t.enumEntries) names += (names.empty() ? "" : ", ") + std::string(e.name);
                 return Fail(at, "\"" + s + "\" is not one of " + names);
             }
-            if (j.is_number_integer()) {
-                int v = j.get<int>();
+            if (int v = 0; JsonToInt(j, v)) {
                 for (const EnumEntry& e : t.enumEntries)
                     if (e.value == v) {
                         t.setEnum(dst, v);
@@ -491,10 +523,14 @@ public:
                     }
                 return Fail(at, "no such value " + std::to_string(v));
             }
+            if (j.is_number_integer()) return Fail(at, "no such value " + j.dump());
             return Fail(at, "must be a name");
         }
         case FieldKind::Array: {
             if (!j.is_array()) return Fail(at, "must be an array");
+            if (static_cast<std::int64_t>(j.size()) > world_.config().limits.arrayLength)
+                return Fail(at, "the array has " + std::to_string(j.size()) + " elements, more than the limit arrayLength=" +
+                                    std::to_string(world_.config().limits.arrayLength));
             t.arrayResize(dst, j.size());
             for (std::size_t i = 0; i < j.size(); ++i)
                 if (!ReadValue(*t.element, j[i], at + "/" + std::to_string(i), t.arrayAt(dst, i), context)) return false;
@@ -591,14 +627,18 @@ public:
                         if (!a.is_boolean()) return Fail(here + "/argument", "must be true or false");
                         sl.argument = a.get<bool>();
                         break;
-                    case ParamKind::Int:
-                        if (!a.is_number_integer()) return Fail(here + "/argument", "must be a whole number");
-                        sl.argument = a.get<int>();
+                    case ParamKind::Int: {
+                        int v = 0;
+                        if (!JsonToInt(a, v)) return Fail(here + "/argument", "must be a whole number");
+                        sl.argument = v;
                         break;
-                    case ParamKind::Float:
-                        if (!a.is_number()) return Fail(here + "/argument", "must be a number");
-                        sl.argument = a.get<float>();
+                    }
+                    case ParamKind::Float: {
+                        float v = 0;
+                        if (!ReadFloat(a, here + "/argument", v)) return false;
+                        sl.argument = v;
                         break;
+                    }
                     case ParamKind::String:
                         if (!a.is_string()) return Fail(here + "/argument", "must be text");
                         sl.argument = a.get<std::string>();
@@ -635,6 +675,7 @@ private:
     std::vector<SceneObject*> created_;
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<Template>> keep_;
+    std::int64_t objectCount_ = 0;
 };
 
 }  // namespace
@@ -648,7 +689,7 @@ bool ReadSceneText(World& world, const std::string& text, const std::string& fil
                    std::string& error) {
     out = {};
     Json j;
-    if (!Parse(text, fileLabel, j, error)) return false;
+    if (!Parse(world, text, fileLabel, j, error)) return false;
     Reader r(world, fileLabel, nullptr);
     auto fail = [&] {
         error = r.error();
@@ -667,7 +708,7 @@ bool ReadSceneText(World& world, const std::string& text, const std::string& fil
     if (j.contains("objects")) {
         const Json& objs = j["objects"];
         if (!objs.is_array()) return r.Fail("/objects", "must be an array"), fail();
-        for (std::size_t i = 0; i < objs.size(); ++i) r.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr);
+        for (std::size_t i = 0; i < objs.size(); ++i) r.BuildObject(objs[i], "/objects/" + std::to_string(i), nullptr, 1);
     }
     r.ForgetParented();
     r.FillFields();
@@ -678,15 +719,15 @@ bool ReadSceneText(World& world, const std::string& text, const std::string& fil
 
 bool ReadSceneFile(World& world, const std::filesystem::path& file, SceneFileContent& out, std::string& error) {
     std::string text;
-    if (!ReadText(file, text, error)) return false;
+    if (!ReadText(world, file, text, error)) return false;
     return ReadSceneText(world, text, file.string(), out, error);
 }
 
 std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::path& file, std::string& error) {
     std::string text;
-    if (!ReadText(file, text, error)) return nullptr;
+    if (!ReadText(world, file, text, error)) return nullptr;
     Json j;
-    if (!Parse(text, file.string(), j, error)) return nullptr;
+    if (!Parse(world, text, file.string(), j, error)) return nullptr;
     if (!j.is_object() || !j.contains("root") || !j["root"].is_object()) {
         error = file.string() + ": /: a template file is {\"root\": {object}}";
         return nullptr;
@@ -697,7 +738,11 @@ std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::
             return nullptr;
         }
     const Json& root = j["root"];
-    std::string name = root.value("name", std::string());
+    if (root.contains("name") && !root["name"].is_string()) {
+        error = file.string() + ": /root/name: must be text";
+        return nullptr;
+    }
+    const std::string name = root.contains("name") ? root["name"].get<std::string>() : std::string();
     if (root.contains("template")) {
         error = file.string() + ": /root/template: a template's root cannot itself be a template instance";
         return nullptr;
@@ -717,9 +762,9 @@ std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::
 bool ReadDataAssetFile(World& world, const std::filesystem::path& file, const TypeInfo& record, void* object,
                        std::string& error) {
     std::string text;
-    if (!ReadText(file, text, error)) return false;
+    if (!ReadText(world, file, text, error)) return false;
     Json j;
-    if (!Parse(text, file.string(), j, error)) return false;
+    if (!Parse(world, text, file.string(), j, error)) return false;
     Reader r(world, file.string(), nullptr);
     if (!j.is_object() || !j.contains("fields")) {
         r.Fail("", "a data asset file is {\"type\": name, \"fields\": {...}}");

@@ -1,8 +1,9 @@
 #include "engine/scene/scene_manager.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json_text.hpp"
+#include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
 
@@ -18,9 +19,14 @@ void SceneManager::AddToBuild(std::string name, std::string file) { build_.push_
 
 bool SceneManager::LoadBuildList(const std::string& file) {
     std::filesystem::path path = world_.assets().Resolve(file);
-    std::ifstream in(path);
-    nlohmann::json j = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    if (!in || j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    std::string text, error;
+    nlohmann::json j;
+    if (!ReadTextFile(path, text, error, world_.config().limits.fileBytes) ||
+        !ParseJsonText(text, path.string(), world_.config().limits.jsonDepth, j, error)) {
+        world_.log().Error(error);
+        return false;
+    }
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         world_.log().Error(path.string() + ": a build list is {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
         return false;
     }

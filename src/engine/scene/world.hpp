@@ -17,6 +17,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/load_limits.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/routine.hpp"
@@ -46,6 +47,8 @@ struct WorldSettings {
     std::vector<std::string> qualityLevels = {"Low", "Medium", "High"};
     int defaultQualityLevel = 2;
     int workerThreads = 0;                              // parallel work: 0 uses every core
+    LoadLimits limits;                                  // what files read from outside may ask for
+    bool strictValues = false;                          // nonsense values in files: errors, not warnings
 };
 
 class World {

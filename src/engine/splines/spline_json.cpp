@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/json_text.hpp"
+#include "engine/core/load_limits.hpp"
+
 namespace engine {
 
 namespace {
@@ -93,12 +96,7 @@ json Numbers(std::initializer_list<float> values) {
 SplineReadResult ReadSplines(const std::string& jsonText, const std::string& source) {
     SplineReadResult result;
     json root;
-    try {
-        root = json::parse(jsonText);
-    } catch (const json::parse_error& e) {
-        result.error = source + ": not valid JSON: " + e.what();
-        return result;
-    }
+    if (!ParseJsonText(jsonText, source, LoadLimits{}.jsonDepth, root, result.error)) return result;
     try {
         if (!root.is_object()) throw ReadError{"(root)", "expected an object"};
         if (root.contains("splines")) {

@@ -62,7 +62,7 @@ TEST(SplineJson, BadInputNamesTheSourceAndThePath) {
         const char* error;
     };
     const Case cases[] = {
-        {"{ \"splines\": [ ", "road.json: not valid JSON: "},
+        {"{ \"splines\": [ ", "road.json: not valid JSON ("},
         {"[1, 2]", "road.json: (root): expected an object"},
         {R"({"splines": {}})", "road.json: splines: expected an array"},
         {R"({"splines": [3]})", "road.json: splines[0]: expected an object"},
