@@ -50,10 +50,12 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     FrameImage image;
     std::string error;
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    const long before = HeapAllocations();
+    // The GL driver (Mesa's software rasteriser here) allocates on its own in every frame, so
+    // only our operator new calls are counted.
+    const long before = CppHeapAllocations();
     // Past the terrain's repaint check (every 15 frames) and the caches' sweep (every 120).
     for (int i = 0; i < 130; ++i) ASSERT_TRUE(renderer->Render(world, error)) << error;
-    EXPECT_EQ(HeapAllocations() - before, 0);
+    EXPECT_EQ(CppHeapAllocations() - before, 0);
     EXPECT_GT(renderer->lastFrame().particles, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 2);
 }
