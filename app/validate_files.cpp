@@ -51,8 +51,15 @@ int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::fi
             break;
         }
         }
-        for (const auto& e : world.log().entries())
+        bool brokenReference = false;  // a file the game would start without, such as a broken mesh
+        for (const auto& e : world.log().entries()) {
             if (e.level != engine::LogLevel::Info) std::cerr << e.text << '\n';
+            brokenReference = brokenReference || e.level == engine::LogLevel::Error;
+        }
+        if (ok && brokenReference) {
+            ok = false;
+            error = file.string() + ": a file it refers to does not load (see above)";
+        }
         if (ok) {
             std::cout << file.string() << ": ok\n";
         } else {

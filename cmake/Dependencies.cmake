@@ -6,6 +6,7 @@ find_package(nlohmann_json 3.11 CONFIG REQUIRED)
 find_package(TBB CONFIG REQUIRED)
 find_package(Bullet REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+find_package(TinyGLTF CONFIG REQUIRED)
 
 if(RIVLO_BUILD_APP)
   find_package(CLI11 CONFIG REQUIRED)

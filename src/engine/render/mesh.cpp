@@ -7,8 +7,10 @@ namespace engine {
 void Mesh::SetVertices(std::span<const Vector3> v) {
     Assign(vertices_, v);
     const int n = vertexCount();
-    if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; }))
+    if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; })) {
         triangles_.clear();
+        subMeshes_.clear();
+    }
 }
 
 void Mesh::SetNormals(std::span<const Vector3> v) {
@@ -37,6 +39,30 @@ bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
             return fail("triangle index " + std::to_string(indices[i]) + " at " +
                         std::to_string(i) + " is outside the " + std::to_string(n) + " vertices");
     Assign(triangles_, indices);
+    subMeshes_.clear();
+    return true;
+}
+
+SubMesh Mesh::subMesh(int index) const {
+    if (subMeshes_.empty()) return {0, static_cast<int>(triangles_.size())};
+    return subMeshes_[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(subMeshes_.size()) - 1))];
+}
+
+bool Mesh::SetSubMeshes(std::span<const SubMesh> ranges, std::string* error) {
+    const auto count = static_cast<long long>(triangles_.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const SubMesh& r = ranges[i];
+        if (r.indexStart < 0 || r.indexCount < 0 || r.indexStart % 3 != 0 || r.indexCount % 3 != 0 ||
+            static_cast<long long>(r.indexStart) + r.indexCount > count) {
+            if (error)
+                *error = "mesh " + (name.empty() ? std::string("(unnamed)") : name) + ": sub-mesh " + std::to_string(i) +
+                         " (" + std::to_string(r.indexCount) + " indices from " + std::to_string(r.indexStart) +
+                         ") is not a run of whole triangles inside the " + std::to_string(count) + " indices";
+            return false;
+        }
+    }
+    subMeshes_.assign(ranges.begin(), ranges.end());
+    ++changeCount_;
     return true;
 }
 
@@ -79,6 +105,7 @@ void Mesh::Clear() {
     colors32_.clear();
     uv_.clear();
     triangles_.clear();
+    subMeshes_.clear();
     ++changeCount_;
 }
 

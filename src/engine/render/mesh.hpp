@@ -5,9 +5,14 @@
 // holds exactly one entry per vertex. Bounds are what the setters leave them: call
 // RecalculateBounds or SetBounds; nothing recomputes them behind the caller's back.
 // changeCount() goes up with every write, so a GPU back end knows when to upload again.
+//
+// Sub-meshes are ranges of the triangle array, each drawn with its own material (a model file's
+// primitives, a road's surface and kerbs). Without ranges the whole triangle array is one
+// sub-mesh; replacing the triangles drops the ranges, since they may no longer fit.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,8 +20,16 @@
 #include "engine/core/bounds.hpp"
 #include "engine/core/color.hpp"
 #include "engine/core/vector.hpp"
+#include "engine/render/render_material.hpp"
 
 namespace engine {
+
+// A range of the triangle array: `indexCount` indices from `indexStart`, both multiples of 3.
+struct SubMesh {
+    int indexStart = 0;
+    int indexCount = 0;
+    constexpr bool operator==(const SubMesh&) const = default;
+};
 
 class Mesh {
 public:
@@ -26,6 +39,9 @@ public:
     explicit Mesh(std::string meshName) : name(std::move(meshName)) {}
 
     std::string name;
+    // The materials a model file gives the sub-meshes, in sub-mesh order; a MeshRenderer that
+    // names none of its own draws with these.
+    std::vector<std::shared_ptr<RenderMaterial>> materials;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<Vector3>& normals() const { return normals_; }
@@ -47,6 +63,15 @@ public:
     bool SetTriangles(std::span<const int> indices, std::string* error = nullptr);
     // Empties every array; the bounds and the dynamic flag stay.
     void Clear();
+
+    // At least 1: one sub-mesh over all triangles unless ranges were set.
+    int subMeshCount() const { return subMeshes_.empty() ? 1 : static_cast<int>(subMeshes_.size()); }
+    // Range `index` (clamped to the valid ones).
+    SubMesh subMesh(int index) const;
+    // Refused (false, with the reason in `error` if given, the mesh unchanged) unless every
+    // range starts and ends on a triangle inside the triangle array. An empty list returns to
+    // one sub-mesh over all triangles.
+    bool SetSubMeshes(std::span<const SubMesh> ranges, std::string* error = nullptr);
 
     // Rewrites part of a mesh in place, for meshes that change a few elements a frame (a ring
     // of decals, a trail). Each stream given (an empty span leaves it) replaces its elements
@@ -100,6 +125,7 @@ private:
     std::vector<Color32> colors32_;
     std::vector<Vector2> uv_;
     std::vector<int> triangles_;
+    std::vector<SubMesh> subMeshes_;
     Bounds bounds_;
     bool dynamic_ = false;
     std::uint64_t changeCount_ = 0;

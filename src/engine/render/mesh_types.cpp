@@ -2,6 +2,7 @@
 
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model_nodes.hpp"
 #include "engine/scene/type_registry.hpp"
 
 namespace engine {
@@ -9,6 +10,7 @@ namespace engine {
 void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<MeshFilter>();
     registry.Register<MeshRenderer>();
+    registry.Register<ModelNodes>();
 }
 
 }  // namespace engine

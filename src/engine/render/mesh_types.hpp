@@ -3,7 +3,7 @@ namespace engine {
 
 class TypeRegistry;
 
-// MeshFilter and MeshRenderer.
+// MeshFilter, MeshRenderer and ModelNodes.
 void RegisterRenderTypes(TypeRegistry& registry);
 
 }  // namespace engine

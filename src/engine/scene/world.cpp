@@ -8,6 +8,7 @@
 #include "engine/input/input.hpp"
 #include "engine/jobs/allocator.hpp"
 #include "engine/jobs/job_system.hpp"
+#include "engine/render/model_file.hpp"
 #include "engine/input/pointer_delivery.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/scene_manager.hpp"
@@ -37,6 +38,7 @@ World::World(WorldSettings settings)
       quality_(std::make_unique<QualityLevels>(config_.qualityLevels, config_.defaultQualityLevel)) {
     RegisterEngineTypes(*types_);
     RegisterAudioAssetLoaders(*assets_);
+    RegisterModelAssetLoaders(*assets_);
 }
 
 World::~World() {

@@ -214,3 +214,31 @@ TEST(MeshObj, WritesPositionsAndOneBasedFaces) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(Mesh, SubMeshesAreWholeTrianglesInsideTheTriangleArray) {
+    auto mesh = std::make_shared<Mesh>("strip");
+    const std::vector<Vector3> v = {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}};
+    mesh->SetVertices(v);
+    ASSERT_TRUE(mesh->SetTriangles(std::vector<int>{0, 1, 2, 0, 2, 3}));
+    EXPECT_EQ(mesh->subMeshCount(), 1);
+    EXPECT_EQ(mesh->subMesh(0), (SubMesh{0, 6})) << "one range over everything by default";
+    const std::vector<SubMesh> bad[] = {{{0, 4}}, {{1, 3}}, {{3, 6}}, {{-3, 3}}};
+    for (const auto& ranges : bad) {
+        std::string error;
+        EXPECT_FALSE(mesh->SetSubMeshes(ranges, &error));
+        EXPECT_NE(error.find("mesh strip: sub-mesh 0"), std::string::npos) << error;
+        EXPECT_EQ(mesh->subMeshCount(), 1);
+    }
+    ASSERT_TRUE(mesh->SetSubMeshes(std::vector<SubMesh>{{3, 3}, {0, 3}}));
+    EXPECT_EQ(mesh->subMeshCount(), 2);
+    EXPECT_EQ(mesh->subMesh(1), (SubMesh{0, 3}));
+    ASSERT_TRUE(mesh->SetTriangles(std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(mesh->subMeshCount(), 1) << "new triangles drop ranges that may no longer fit";
+    EXPECT_EQ(mesh->subMesh(0), (SubMesh{0, 3}));
+}
+
+}  // namespace
+}  // namespace engine

@@ -30,6 +30,7 @@
 #include "engine/render/mesh_filter.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model_file.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/quality_levels.hpp"
@@ -156,6 +157,7 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
 struct DrawItem {
     const GpuMesh* mesh;
     const TerrainEntry* terrain;  // null for everything but terrain tiles
+    SubMesh range;  // the triangles drawn
     Matrix4x4 model;
     Color color;
     GLuint texture;
@@ -561,25 +563,39 @@ private:
     const GpuTexture& Texture(World& world, const std::string& name) {
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
         GpuTexture t;
+        if (const std::size_t hash = name.rfind('#'); hash != std::string::npos) {
+            // An image inside a model file.
+            const auto model = world.assets().Load<Model>(name.substr(0, hash));
+            if (const ModelImage* image = model ? model->FindImage(name) : nullptr) {
+                UploadTexture(t, image->width, image->height, image->rgba.data());
+            } else if (model) {
+                world.log().Error(name + ": no such image in the model; drawing it white");
+            }
+            return textures_.emplace(name, t).first->second;
+        }
         const std::string file = world.assets().Resolve(name).string();
         int w = 0, h = 0, channels = 0;
         if (stbi_uc* px = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
-            glGenTextures(1, &t.id);
-            glBindTexture(GL_TEXTURE_2D, t.id);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-            glGenerateMipmap(GL_TEXTURE_2D);
-            SetSampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
-            for (std::size_t i = 3; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; i += 4)
-                if (px[i] < 255) {
-                    t.translucent = true;
-                    break;
-                }
+            UploadTexture(t, w, h, px);
             stbi_image_free(px);
         } else {
             world.log().Error(file + ": cannot read the texture (" + (stbi_failure_reason() ? stbi_failure_reason() : "unknown") +
                               "); drawing it white");
         }
         return textures_.emplace(name, t).first->second;
+    }
+
+    void UploadTexture(GpuTexture& t, int w, int h, const std::uint8_t* px) {
+        glGenTextures(1, &t.id);
+        glBindTexture(GL_TEXTURE_2D, t.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        SetSampler(GL_LINEAR_MIPMAP_LINEAR, GL_REPEAT);
+        for (std::size_t i = 3; i < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4; i += 4)
+            if (px[i] < 255) {
+                t.translucent = true;
+                break;
+            }
     }
 
     // Uploads the splat map and finds the layer textures when some of the first four layers
@@ -645,7 +661,7 @@ private:
             if (!gpu) continue;
             if (rebuilt) PrepareTerrainLayers(world, d, e);
             e.origin = tile->GetPosition();
-            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
                           Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -695,7 +711,9 @@ private:
         for (const RenderedComponents::ColliderEntry& entry : found.colliders()) {
             Collider* c = entry.collider;
             if (!c->isActiveAndEnabled() || c->isTrigger) continue;
-            if (entry.renderer && entry.renderer->isActiveAndEnabled()) continue;
+            if (entry.renderer && entry.renderer->isActiveAndEnabled() && entry.filter && entry.filter->sharedMesh &&
+                !entry.filter->sharedMesh->triangles().empty())
+                continue;
             const Bounds b = c->bounds();
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
             if (Distance(nearest, view_.position) > drawDistance) continue;
@@ -703,7 +721,7 @@ private:
             const GpuMesh* mesh = nullptr;
             Matrix4x4 model;
             if (!ColliderShape(*c, mesh, model)) continue;
-            DrawItem item{mesh, nullptr, model, entry.moving ? look.movingColliderColor : look.staticColliderColor,
+            DrawItem item{mesh, nullptr, {0, mesh->indexCount}, model, entry.moving ? look.movingColliderColor : look.staticColliderColor,
                           whiteTexture_, true, true, Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -729,19 +747,29 @@ private:
             if (!visible && !r->castShadows) continue;
             const GpuMesh* gpu = Upload(filter->sharedMesh);
             if (!gpu) continue;
-            const RenderMaterial* m = r->material();
-            Color color = m ? m->color : Color::White();
-            GLuint texture = whiteTexture_;
-            bool translucent = gpu->translucent || color.a < 0.999f;
-            if (m && !m->mainTexture.empty()) {
-                const GpuTexture& t = Texture(world, m->mainTexture);
-                if (t.id) texture = t.id;
-                translucent = translucent || t.translucent;
+            const Mesh& mesh = *filter->sharedMesh;
+            // The renderer's own materials, else those the mesh file gave; sub-meshes past the
+            // end of the list take its last one.
+            const auto& materials = r->sharedMaterials.empty() ? mesh.materials : r->sharedMaterials;
+            const float centreDistance = Distance(b.center, view_.position);
+            for (int s = 0; s < mesh.subMeshCount(); ++s) {
+                const SubMesh range = mesh.subMesh(s);
+                if (range.indexCount == 0) continue;
+                const RenderMaterial* m =
+                    materials.empty() ? nullptr : materials[static_cast<std::size_t>(std::min<int>(s, static_cast<int>(materials.size()) - 1))].get();
+                Color color = m ? m->color : Color::White();
+                GLuint texture = whiteTexture_;
+                bool translucent = gpu->translucent || color.a < 0.999f;
+                if (m && !m->mainTexture.empty()) {
+                    const GpuTexture& t = Texture(world, m->mainTexture);
+                    if (t.id) texture = t.id;
+                    translucent = translucent || t.translucent;
+                }
+                DrawItem item{gpu, nullptr, range, r->transform().localToWorldMatrix(), color, texture, r->castShadows,
+                              r->receiveShadows, centreDistance};
+                if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
+                (translucent ? translucent_ : opaque_).push_back(item);
             }
-            DrawItem item{gpu, nullptr, r->transform().localToWorldMatrix(), color, texture, r->castShadows, r->receiveShadows,
-                          Distance(b.center, view_.position)};
-            if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
-            (translucent ? translucent_ : opaque_).push_back(item);
         }
         // Back to front for blending; insertion sort keeps this free of temporary buffers.
         for (std::size_t i = 1; i < translucent_.size(); ++i)
@@ -796,7 +824,7 @@ private:
                 if (!item.castShadows) continue;
                 glUniformMatrix4fv(su_.model, 1, GL_FALSE, GlMat4(item.model).v);
                 glBindVertexArray(item.mesh->vao);
-                glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+                DrawRange(item);
                 ++stats_.drawCalls;
             }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -884,9 +912,14 @@ private:
         if (item.terrain || terrainBound_) BindTerrain(item.terrain);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vao);
-        glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+        DrawRange(item);
         ++stats_.drawCalls;
-        stats_.triangles += item.mesh->indexCount / 3;
+        stats_.triangles += item.range.indexCount / 3;
+    }
+
+    static void DrawRange(const DrawItem& item) {
+        glDrawElements(GL_TRIANGLES, item.range.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(item.range.indexStart) * sizeof(int)));
     }
 
     void DrawParticles(RenderedComponents& found) {

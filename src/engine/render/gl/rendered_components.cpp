@@ -2,6 +2,7 @@
 
 #include "engine/animation/particle_system.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/world.hpp"
@@ -36,8 +37,11 @@ const std::vector<RenderedComponents::ColliderEntry>& RenderedComponents::collid
     colliderScratch_.clear();
     world().FindObjectsOfType(colliderScratch_);
     colliders_.items.clear();
-    for (Collider* c : colliderScratch_)
-        colliders_.items.push_back({c, c->GetComponent<MeshRenderer>(), c->attachedRigidbody() != nullptr});
+    for (Collider* c : colliderScratch_) {
+        MeshRenderer* r = c->GetComponent<MeshRenderer>();
+        if (!r && c->attachedRigidbody()) r = c->attachedRigidbody()->GetComponent<MeshRenderer>();
+        colliders_.items.push_back({c, r, r ? r->GetComponent<MeshFilter>() : nullptr, c->attachedRigidbody() != nullptr});
+    }
     MarkBuilt(colliders_);
     return colliders_.items;
 }

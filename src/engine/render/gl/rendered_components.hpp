@@ -29,7 +29,10 @@ public:
     };
     struct ColliderEntry {
         Collider* collider;
-        MeshRenderer* renderer;  // one on the same object, which draws the object instead, or null
+        // One on the same object, else on the object of its rigid body, which draws the body
+        // instead while it has a mesh; or null.
+        MeshRenderer* renderer;
+        MeshFilter* filter;  // the renderer's, or null
         bool moving;             // a live body moves it (an attachedRigidbody)
     };
 

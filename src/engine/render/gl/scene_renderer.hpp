@@ -26,8 +26,9 @@ struct SceneLook {
     Vector3 lightDirection{-0.4f, -0.8f, 0.45f};  // the way the light travels
     Color lightColor{1.0f, 0.96f, 0.9f};
     float ambient = 0.38f;
-    // Box, sphere and capsule colliders on objects without a MeshRenderer are drawn as their
-    // shapes (bodies that move in orange, static ones in grey), so scenes without art still show
+    // Box, sphere and capsule colliders are drawn as their shapes (bodies that move in orange,
+    // static ones in grey) unless a MeshRenderer with a mesh sits on their object or on their
+    // rigid body's object, so scenes without art, or whose mesh files did not load, still show
     // the bike, the ragdoll and the ground.
     bool drawColliders = true;
     Color movingColliderColor{0.92f, 0.55f, 0.2f};
