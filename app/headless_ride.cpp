@@ -14,6 +14,7 @@
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/world.hpp"
 #include "game/ride_stats.hpp"
+#include "ride_plan.hpp"
 #include "world_setup.hpp"
 
 namespace rivlo::app {
@@ -84,17 +85,18 @@ void PrintSummary(engine::World& world) {
 }  // namespace
 
 int RunHeadlessRide(const RideOptions& o) {
-    if (o.fps <= 0 || o.fps > 1000) {
-        std::cerr << "rivlo ride: --fps must be from 1 to 1000\n";
-        return 2;
-    }
-    if (!(o.seconds > 0)) {
-        std::cerr << "rivlo ride: --seconds must be positive\n";
+    if (!o.fields.empty() && o.trace.empty()) {
+        std::cerr << "rivlo ride: --fields chooses the columns of a trace; name the file with --trace\n";
         return 2;
     }
     engine::InputScript script;
     if (!LoadOptionalScript(o.input, script)) return 1;
     std::string error;
+    RidePlan plan;
+    if (!PlanRide(o, script, plan, error)) {
+        std::cerr << "rivlo ride: " << error << '\n';
+        return 2;
+    }
     engine::FieldTrace trace;
     if (!trace.AddColumns(o.fields, error)) {
         std::cerr << "rivlo ride: " << error << '\n';
@@ -108,7 +110,9 @@ int RunHeadlessRide(const RideOptions& o) {
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);
     PrepareWorld(world);
     world.system<rivlo::RideStats>();  // measures from the first frame on
-    if (!LoadStartScene(world, o.assets, o.scene, o.quiet)) return 1;
+    if (!(plan.sceneIsFile ? LoadStartScene(world, o.assets, plan.scene, o.quiet)
+                           : LoadNamedStartScene(world, o.assets, plan.scene, o.quiet)))
+        return 1;
 
     TraceFile traceFile;
     const bool tracing = !o.trace.empty();
@@ -122,10 +126,10 @@ int RunHeadlessRide(const RideOptions& o) {
     }
 
     engine::InputScriptPlayer player(script);
-    const float dt = 1.0f / static_cast<float>(o.fps);
-    const long frames = std::lround(o.seconds * o.fps);
+    const float dt = 1.0f / static_cast<float>(plan.fps);
+    const long frames = plan.frames;
     for (long frame = 0; frame < frames; ++frame) {
-        const double t = static_cast<double>(frame) / o.fps;
+        const double t = static_cast<double>(frame) / plan.fps;
         player.Apply(world, t);
         world.Tick(dt);
         if (!tracing) continue;
@@ -136,7 +140,7 @@ int RunHeadlessRide(const RideOptions& o) {
             }
             trace.WriteHeader(traceFile.stream());
         }
-        trace.WriteRow(world, traceFile.stream(), frame, static_cast<double>(frame + 1) / o.fps);
+        trace.WriteRow(world, traceFile.stream(), frame, static_cast<double>(frame + 1) / plan.fps);
     }
     if (tracing && !traceFile.Commit()) {
         std::cerr << o.trace.string() << ": cannot write the trace\n";
@@ -145,12 +149,18 @@ int RunHeadlessRide(const RideOptions& o) {
 
     if (!o.quiet) {
         std::cout << "scene        " << world.scenes().activeSceneName() << '\n'
-                  << "frames       " << frames << " at " << o.fps << " fps (" << o.seconds << " s)\n"
+                  << "frames       " << frames << " at " << plan.fps << " fps (" << plan.seconds << " s)\n"
                   << "objects      " << world.objectCount() << '\n'
                   << "warnings     " << world.log().Count(engine::LogLevel::Warning) << '\n'
                   << "errors       " << world.log().Count(engine::LogLevel::Error) << '\n';
         if (tracing) std::cout << "trace        " << o.trace.string() << '\n';
         if (world.system<rivlo::RideStats>().summary().bikesRidden > 0) PrintSummary(world);
+    }
+    // Scripts that ride many scenes must be able to tell which ones went wrong.
+    if (const std::size_t errors = world.log().Count(engine::LogLevel::Error); errors > 0 && !o.allowErrors) {
+        std::cerr << "rivlo ride: the ride logged " << errors << (errors == 1 ? " error" : " errors")
+                  << " (--allow-errors exits 0 all the same)\n";
+        return kRideLoggedErrors;
     }
     return 0;
 }

@@ -7,18 +7,23 @@
 namespace rivlo::app {
 
 struct RideOptions {
-    std::filesystem::path scene;
+    std::filesystem::path scene;   // empty: the one the input script's header names
     std::filesystem::path assets;
     std::filesystem::path input;   // empty: no script
     std::filesystem::path trace;   // empty: no trace
     std::string fields;            // trace columns, comma separated
-    double seconds = 30;
-    int fps = 60;
+    double seconds = 30;           // unless the script's header gives its length
+    int fps = 60;                  // unless the script's header gives its frame rate
+    bool secondsGiven = false;     // on the command line: overrides the header
+    bool fpsGiven = false;
     int threads = 0;
     bool quiet = false;
+    bool allowErrors = false;      // exit 0 even when the ride logged errors
 };
 
-// Returns the process exit code; errors are printed to standard error.
+// Returns the process exit code (kRideLoggedErrors when the ride ran but logged errors, unless
+// allowed); errors are printed to standard error.
+inline constexpr int kRideLoggedErrors = 3;
 int RunHeadlessRide(const RideOptions& options);
 
 }  // namespace rivlo::app

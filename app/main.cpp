@@ -8,6 +8,7 @@
 #include "headless_ride.hpp"
 #include "engine/platform/game_window.hpp"
 #include "list_types.hpp"
+#include "option_checks.hpp"
 #include "shot.hpp"
 #include "validate_files.hpp"
 #include "windowed_game.hpp"
@@ -26,6 +27,8 @@ std::filesystem::path DefaultAssets() {
 int main(int argc, char** argv) {
     CLI::App app{"rivlo: a motorbike riding game"};
     app.require_subcommand(0, 1);
+    // The help shows every option's default; subcommands inherit this.
+    app.option_defaults()->always_capture_default();
     std::filesystem::path assets = DefaultAssets();
     app.add_option("--assets", assets, "folder of scenes, templates and media")->check(CLI::ExistingDirectory);
 
@@ -38,14 +41,18 @@ int main(int argc, char** argv) {
 
     rivlo::app::RideOptions ride;
     CLI::App* rideCmd = app.add_subcommand("ride", "ride a scene headless with an input script and an optional trace");
-    rideCmd->add_option("--scene", ride.scene, "scene file")->required()->check(CLI::ExistingFile);
+    rideCmd->add_option("--scene", ride.scene, "scene file (default: the one a recorded --input names)")
+        ->check(CLI::ExistingFile);
     rideCmd->add_option("--input", ride.input, "input script")->check(CLI::ExistingFile);
     rideCmd->add_option("--trace", ride.trace, "CSV trace to write");
-    rideCmd->add_option("--fields", ride.fields, "trace columns: Object/Path:Component.field,...");
-    rideCmd->add_option("--seconds", ride.seconds, "length of the ride")->check(CLI::PositiveNumber);
-    rideCmd->add_option("--fps", ride.fps, "frames per second")->check(CLI::Range(1, 1000));
+    rideCmd->add_option("--fields", ride.fields, "trace columns: Object/Path:Component.field,... (needs --trace)");
+    // Checked after parsing, against each other and the script's header.
+    CLI::Option* rideSeconds =
+        rideCmd->add_option("--seconds", ride.seconds, "length of the ride in seconds (a recording's own length)");
+    CLI::Option* rideFps = rideCmd->add_option("--fps", ride.fps, "frames per second, 1 to 1000 (a recording's own rate)");
     rideCmd->add_option("--threads", ride.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     rideCmd->add_flag("--quiet", ride.quiet, "print errors only");
+    rideCmd->add_flag("--allow-errors", ride.allowErrors, "exit 0 even when the ride logged errors (else 3)");
 
     rivlo::app::ShotOptions shot;
     CLI::App* shotCmd = app.add_subcommand("shot", "ride a scene to a moment and write the frame as a PNG (offscreen)");
@@ -55,7 +62,8 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--out", shot.out, "PNG file to write")->required();
     shotCmd->add_option("--size", shot.size, "picture size, WIDTHxHEIGHT")->capture_default_str();
     shotCmd->add_option("--fps", shot.fps, "frames per second of the ride")->check(CLI::Range(1, 1000));
-    shotCmd->add_option("--quality", shot.quality, "quality level index (0 is the lowest)")->check(CLI::NonNegativeNumber);
+    shotCmd->add_option("--quality", shot.quality, rivlo::app::QualityOptionHelp())
+        ->check(rivlo::app::QualityLevelCheck());
     shotCmd->add_option("--threads", shot.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     shotCmd->add_flag("--quiet", shot.quiet, "print errors only");
 
@@ -88,11 +96,17 @@ int main(int argc, char** argv) {
     }
     if (*rideCmd) {
         ride.assets = assets;
+        ride.secondsGiven = rideSeconds->count() > 0;
+        ride.fpsGiven = rideFps->count() > 0;
         return rivlo::app::RunHeadlessRide(ride);
     }
 
     // The demo: the menu in a window when a display is present, else a headless ride of the
     // riding scene with the demo script and a summary.
+    if (headless && !windowed.record.empty()) {
+        std::cerr << "rivlo: --record writes what a player does in the window; it cannot be used with --headless\n";
+        return 2;
+    }
     const std::filesystem::path demo = assets / "scenes" / "menu.json";
     if (!headless && engine::GameWindow::DisplayAvailable()) {
         if (!std::filesystem::exists(demo)) {

@@ -40,14 +40,15 @@ int RunWindowed(const WindowedOptions& o) {
         std::cerr << "rivlo: no sound: " << soundError << '\n';
     if (!LoadStartScene(world, o.assets, o.scene, false)) return 1;
 
-    engine::RideRecorder recorder(o.fps);
+    engine::RideRecorder recorder(o.fps, ReplayNameOfScene(world, o.assets, o.scene));
     engine::RideRecorder* recording = o.record.empty() ? nullptr : &recorder;
     // A fixed frame time, as a headless ride has, so a recording replays frame for frame.
     const float dt = 1.0f / static_cast<float>(o.fps);
     const auto frameLength = std::chrono::duration<double>(1.0 / o.fps);
     const auto start = std::chrono::steady_clock::now();
     const long lastFrame = o.seconds > 0 ? static_cast<long>(o.seconds * o.fps) : -1;
-    for (long frame = 0; lastFrame < 0 || frame < lastFrame; ++frame) {
+    long frame = 0;
+    for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         const double t = static_cast<double>(frame) / o.fps;
         if (!window->PumpEvents(world, t, recording)) break;
         world.Tick(dt);
@@ -61,12 +62,13 @@ int RunWindowed(const WindowedOptions& o) {
         std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength * (frame + 1)));
     }
     if (recording) {
+        recorder.SetLength(static_cast<double>(frame) / o.fps);
         if (!recorder.Save(o.record, error)) {
             std::cerr << error << '\n';
             return 1;
         }
-        std::cout << "recorded     " << o.record.string() << " (" << recorder.eventCount() << " events; replay with rivlo ride --fps "
-                  << o.fps << " --input " << o.record.string() << ")\n";
+        std::cout << "recorded     " << o.record.string() << " (" << recorder.eventCount() << " events; replay with rivlo ride --input "
+                  << o.record.string() << ")\n";
     }
     return 0;
 }

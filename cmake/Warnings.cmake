@@ -5,6 +5,12 @@ target_compile_options(rivlo_options INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wimplicit-fallthrough
   -ffp-contract=off)
+# g++ 12 at -O3 reports -Wrestrict inside libstdc++'s std::string concatenation, where nothing
+# overlaps (a known false positive, fixed in g++ 13); it would bury real warnings in every
+# Release build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  target_compile_options(rivlo_options INTERFACE -Wno-restrict)
+endif()
 if(RIVLO_WERROR)
   target_compile_options(rivlo_options INTERFACE -Werror)
 endif()

@@ -200,5 +200,39 @@ TEST_F(SceneFlow, UnknownSceneLeavesTheLoadingPanelUp) {
     EXPECT_EQ(world.routines().running(), 0u) << "the routine ends instead of polling nothing";
 }
 
+// A scene ridden straight from its file (rivlo ride --scene FILE) restarts as from the menu
+// when the build list names the file, and reloads its own file when it does not.
+TEST_F(SceneFlow, RestartOfASceneLoadedFromItsFile) {
+    ASSERT_TRUE(world.scenes().LoadSceneFileNow(world.assets().Resolve("scenes/ride.json")));
+    EXPECT_EQ(world.scenes().activeSceneName(), "ride");
+    EXPECT_EQ(world.scenes().activeBuildIndex(), 1);
+    Frames(1);
+    Get<LevelManager>("Flow").restartScene();
+    Frames(2);
+    EXPECT_EQ(world.scenes().loadCount(), 2);
+    EXPECT_TRUE(world.Find("Flow")) << "the same scene again, not its namesake";
+    EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0u);
+
+    Write("scenes/test_track.json", kRide);
+    ASSERT_TRUE(world.scenes().LoadSceneFileNow(world.assets().Resolve("scenes/test_track.json")));
+    EXPECT_EQ(world.scenes().activeBuildIndex(), -1);
+    Frames(1);
+    world.Find("Flow")->transform().SetPosition({9, 9, 9});
+    Get<LevelManager>("Flow").restartScene();  // through the advert-gated button the same way
+    Frames(2);
+    EXPECT_EQ(world.scenes().loadCount(), 4);
+    EXPECT_EQ(world.scenes().activeSceneName(), "test_track");
+    ASSERT_TRUE(world.Find("Flow"));
+    EXPECT_EQ(world.Find("Flow")->transform().position().x, 0) << "reloaded from the file";
+    EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0u);
+
+    world.scenes().LoadScene("menu");
+    Frames(1);
+    world.scenes().LoadScene(-1);  // the file reload ends with the file's scene
+    Frames(1);
+    EXPECT_EQ(world.scenes().activeSceneName(), "menu");
+    EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 1u);
+}
+
 }  // namespace
 }  // namespace rivlo

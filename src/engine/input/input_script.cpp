@@ -49,15 +49,48 @@ Argument ParseArgument(const std::string& s) {
 
 }  // namespace
 
+bool InputScript::ParseHeaderLine(const std::vector<std::string>& w, std::string& problem) {
+    if (w.size() < 2 || (w.size() > 2 && w[0] != "scene")) {
+        problem = "expected: " + w[0] + " VALUE";
+        return false;
+    }
+    if (w[0] == "scene") {
+        // Scene names and paths may hold spaces.
+        header_.scene = w[1];
+        for (std::size_t i = 2; i < w.size(); ++i) header_.scene += " " + w[i];
+        return true;
+    }
+    double v = 0;
+    if (w[0] == "fps") {
+        int fps = 0;
+        const char* end = w[1].data() + w[1].size();
+        auto r = std::from_chars(w[1].data(), end, fps);
+        if (r.ec != std::errc() || r.ptr != end || fps < 1 || fps > 1000) {
+            problem = "fps must be a whole number from 1 to 1000";
+            return false;
+        }
+        header_.fps = fps;
+        return true;
+    }
+    if (!ToDouble(w[1], v) || !(v >= 0) || v > 1e6) {
+        problem = "length must be a number of seconds from 0 to 1000000";
+        return false;
+    }
+    header_.length = v;
+    return true;
+}
+
 bool InputScript::Parse(const std::string& text, const std::string& label, std::string& error) {
     events_.clear();
     label_ = label;
+    header_ = {};
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
         error = label + ":" + std::to_string(lineNo) + ": " + what;
         events_.clear();
+        header_ = {};
         return false;
     };
     while (std::getline(in, raw)) {
@@ -65,6 +98,11 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
         if (auto hash = raw.find('#'); hash != std::string::npos) raw.erase(hash);
         std::vector<std::string> w = Words(raw);
         if (w.empty()) continue;
+        if (w[0] == "scene" || w[0] == "fps" || w[0] == "length") {
+            if (!events_.empty()) return fail("\"" + w[0] + "\" belongs before the first event");
+            if (std::string problem; !ParseHeaderLine(w, problem)) return fail(problem);
+            continue;
+        }
         ScriptEvent e;
         e.line = lineNo;
         if (!ToDouble(w[0], e.time) || e.time < 0) return fail("\"" + w[0] + "\" is not a time in seconds");

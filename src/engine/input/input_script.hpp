@@ -10,6 +10,12 @@
 //   4.0     click    Canvas/Menu/Play      (down, up and click in one frame)
 //   5.0     call     Bike:ResetBike.Reset [argument]
 //
+// Before the first event a script may say how it is to be played, as a recording does:
+//
+//   scene   ride        (a build-list name, or a scene file relative to the asset root)
+//   fps     60
+//   length  12.5        (seconds; the ride ends there)
+//
 // Times are seconds from the start; an event is applied at the start of the first frame that
 // begins at or after its time, so a script plays the same way at any frame rate.
 #include <cstddef>
@@ -40,6 +46,13 @@ struct ScriptEvent {
     int line = 0;
 };
 
+// What a script's header asks for; empty, 0 and a negative length mean "not given".
+struct ScriptHeader {
+    std::string scene;
+    int fps = 0;
+    double length = -1;
+};
+
 class InputScript {
 public:
     // False with `error` ("FILE:LINE: problem") when the text is not a valid script.
@@ -49,11 +62,15 @@ public:
 
     const std::vector<ScriptEvent>& events() const { return events_; }
     const std::string& label() const { return label_; }
+    const ScriptHeader& header() const { return header_; }
     double duration() const { return events_.empty() ? 0 : events_.back().time; }
 
 private:
+    bool ParseHeaderLine(const std::vector<std::string>& words, std::string& problem);
+
     std::vector<ScriptEvent> events_;
     std::string label_;
+    ScriptHeader header_;
 };
 
 // Plays a script into a world: call Apply before each World::Tick with the time the frame

@@ -6,16 +6,28 @@
 
 namespace engine {
 
-RideRecorder::RideRecorder(int framesPerSecond) {
-    text_ = "# rivlo ride recording; replay with: rivlo ride --fps " + std::to_string(framesPerSecond) +
-            " --input FILE\n";
-}
+namespace {
 
-void RideRecorder::Line(double time, std::string_view rest) {
+std::string Seconds(double time) {
     char stamp[32];
     // Enough digits that the time reads back as the same double.
     std::snprintf(stamp, sizeof stamp, "%.17g", time);
-    text_ += stamp;
+    return stamp;
+}
+
+}  // namespace
+
+RideRecorder::RideRecorder(int framesPerSecond, std::string scene) : fps_(framesPerSecond), scene_(std::move(scene)) {}
+
+std::string RideRecorder::text() const {
+    std::string header = "# rivlo ride recording; replay with: rivlo ride --input FILE\n";
+    if (!scene_.empty()) header += "scene " + scene_ + "\n";
+    header += "fps " + std::to_string(fps_) + "\nlength " + Seconds(length_) + "\n";
+    return header + text_;
+}
+
+void RideRecorder::Line(double time, std::string_view rest) {
+    text_ += Seconds(time);
     text_ += ' ';
     text_ += rest;
     text_ += '\n';
@@ -48,7 +60,7 @@ bool RideRecorder::Save(const std::filesystem::path& file, std::string& error) c
     temp += ".partial";
     {
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out << text_;
+        out << text();
         if (!out) {
             out.close();
             std::error_code ec;

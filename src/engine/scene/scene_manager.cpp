@@ -57,32 +57,39 @@ bool SceneManager::Validate(int index, std::string_view what) {
 
 void SceneManager::LoadScene(std::string_view name) {
     int i = BuildIndexOf(name);
-    if (Validate(i, name)) pending_.push_back({i, nullptr, false, {}});
+    if (Validate(i, name)) pending_.push_back({i, nullptr, {}, false, {}});
 }
 
 void SceneManager::LoadScene(int buildIndex) {
-    if (Validate(buildIndex, "#" + std::to_string(buildIndex))) pending_.push_back({buildIndex, nullptr, false, {}});
+    if (IsActiveFileReload(buildIndex)) {
+        pending_.push_back({-1, nullptr, activeFile_, false, {}});
+        return;
+    }
+    if (Validate(buildIndex, "#" + std::to_string(buildIndex))) pending_.push_back({buildIndex, nullptr, {}, false, {}});
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     int i = BuildIndexOf(name);
     if (!Validate(i, name)) return nullptr;
     auto op = std::make_shared<SceneLoadOperation>();
-    pending_.push_back({i, op, false, {}});
+    pending_.push_back({i, op, {}, false, {}});
     return op;
 }
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex) {
-    if (!Validate(buildIndex, "#" + std::to_string(buildIndex))) return nullptr;
+    const bool reload = IsActiveFileReload(buildIndex);
+    if (!reload && !Validate(buildIndex, "#" + std::to_string(buildIndex))) return nullptr;
     auto op = std::make_shared<SceneLoadOperation>();
-    pending_.push_back({buildIndex, op, false, {}});
+    pending_.push_back({buildIndex, op, reload ? activeFile_ : std::filesystem::path(), false, {}});
     return op;
 }
 
 bool SceneManager::ReadInto(Request& r) {
     std::string error;
     r.read = true;
-    if (!ReadSceneFile(world_, world_.assets().Resolve(build_[static_cast<std::size_t>(r.index)].file), r.content, error)) {
+    const std::filesystem::path file =
+        r.index >= 0 ? world_.assets().Resolve(build_[static_cast<std::size_t>(r.index)].file) : r.file;
+    if (!ReadSceneFile(world_, file, r.content, error)) {
         world_.log().Error(error);
         if (r.operation) {
             r.operation->failed = true;
@@ -99,6 +106,7 @@ void SceneManager::Swap(Request& r) {
     for (SceneObject* o : r.content.roots) world_.AttachRoot(*o);
     activeName_ = r.index >= 0 ? build_[static_cast<std::size_t>(r.index)].name : r.content.sceneName;
     activeIndex_ = r.index;
+    activeFile_ = r.index >= 0 ? std::filesystem::path() : r.file;
     ++loadCount_;
     std::vector<SceneObject*> roots = std::move(r.content.roots);
     for (SceneObject* o : roots) world_.Awaken(*o);
@@ -138,6 +146,13 @@ void SceneManager::CompleteBackgroundLoads() {
                    pending_.end());
 }
 
+int SceneManager::BuildIndexOfFile(const std::filesystem::path& file) const {
+    std::error_code ec;
+    for (std::size_t i = 0; i < build_.size(); ++i)
+        if (std::filesystem::equivalent(file, world_.assets().Resolve(build_[i].file), ec)) return static_cast<int>(i);
+    return -1;
+}
+
 bool SceneManager::LoadSceneFileNow(const std::filesystem::path& file) {
     Request r;
     std::string error;
@@ -145,7 +160,8 @@ bool SceneManager::LoadSceneFileNow(const std::filesystem::path& file) {
         world_.log().Error(error);
         return false;
     }
-    r.index = -1;
+    r.index = BuildIndexOfFile(file);
+    r.file = file;
     Swap(r);
     return true;
 }

@@ -33,12 +33,17 @@ public:
     bool LoadBuildList(const std::string& file);
     int sceneCountInBuild() const { return static_cast<int>(build_.size()); }
     int BuildIndexOf(std::string_view name) const;
+    // The file of a build-list entry, relative to the asset root.
+    const std::string& buildFile(int buildIndex) const { return build_.at(static_cast<std::size_t>(buildIndex)).file; }
 
     void LoadScene(std::string_view name);
+    // -1 is the index of a scene loaded from a file outside the build list: while that scene
+    // is active, loading index -1 reloads its file, so a restart works for it too.
     void LoadScene(int buildIndex);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(std::string_view name);
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(int buildIndex);
-    // Loads a scene file outside the build list now (tools and tests); false on error.
+    // Loads a scene file now (tools and tests); false on error. A file that the build list
+    // names becomes that entry, with its name and index, as if loaded by name.
     bool LoadSceneFileNow(const std::filesystem::path& file);
 
     const std::string& activeSceneName() const { return activeName_; }
@@ -56,18 +61,22 @@ private:
     struct Request {
         int index = -1;
         std::shared_ptr<SceneLoadOperation> operation;  // null for a plain load
+        std::filesystem::path file;                     // index -1: the file to read
         bool read = false;                              // background: file read, swap due
         SceneFileContent content;
     };
     bool ReadInto(Request& r);
     void Swap(Request& r);
     bool Validate(int index, std::string_view what);
+    bool IsActiveFileReload(int index) const { return index == -1 && activeIndex_ == -1 && !activeFile_.empty(); }
+    int BuildIndexOfFile(const std::filesystem::path& file) const;
 
     World& world_;
     std::vector<Entry> build_;
     std::vector<Request> pending_;
     std::string activeName_;
     int activeIndex_ = -1;
+    std::filesystem::path activeFile_;  // of a scene outside the build list
     int loadCount_ = 0;
 };
 

@@ -16,7 +16,7 @@ namespace engine {
 namespace {
 
 TEST(RideRecorder, RecordingParsesBackWithTheSameEventsAndTimes) {
-    RideRecorder r(60);
+    RideRecorder r(60, "ride");
     const double t1 = 1.0 / 60, t2 = 37.0 / 60;
     r.Key(0, KeyCode::W, true);
     r.MouseMove(t1, {640.5f, 360}, {2, -3});
@@ -26,6 +26,7 @@ TEST(RideRecorder, RecordingParsesBackWithTheSameEventsAndTimes) {
     r.Key(t2, KeyCode::LeftShift, false);
     r.Pointer(t2, true, "");  // a press that hit no UI element is not a pointer event
     EXPECT_EQ(r.eventCount(), 6);
+    r.SetLength(40.0 / 60);
 
     InputScript script;
     std::string error;
@@ -45,10 +46,14 @@ TEST(RideRecorder, RecordingParsesBackWithTheSameEventsAndTimes) {
     EXPECT_EQ(e[4].action, ScriptAction::PointerUp);
     EXPECT_DOUBLE_EQ(e[5].time, t2) << "times read back as the same frame start";
     EXPECT_EQ(e[5].action, ScriptAction::KeyUp);
+    // The header says how to replay it.
+    EXPECT_EQ(script.header().scene, "ride");
+    EXPECT_EQ(script.header().fps, 60);
+    EXPECT_DOUBLE_EQ(script.header().length, 40.0 / 60);
 }
 
 TEST(RideRecorder, ARecordedPressReplaysAsAClick) {
-    RideRecorder r(50);
+    RideRecorder r(50, "menu");
     r.Key(0.02, KeyCode::W, true);
     r.Pointer(0.04, true, "Canvas/Restart");
     r.Pointer(0.06, false, "Canvas/Restart");
@@ -81,7 +86,7 @@ TEST(RideRecorder, ARecordedPressReplaysAsAClick) {
 }
 
 TEST(RideRecorder, SaveToAnUnwritablePlaceFailsCleanly) {
-    RideRecorder r(60);
+    RideRecorder r(60, "ride");
     std::string error;
     EXPECT_FALSE(r.Save("/nonexistent-folder/ride.txt", error));
     EXPECT_NE(error.find("/nonexistent-folder/ride.txt"), std::string::npos);

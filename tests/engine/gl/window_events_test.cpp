@@ -25,7 +25,7 @@ struct WindowEventsScene : ::testing::Test {
     Button* button = nullptr;
     int clicks = 0;
     WindowEventDelivery delivery;
-    RideRecorder recorder{50};
+    RideRecorder recorder{50, "menu"};
 
     void SetUp() override {
         world.system<UiScreen>().size = {200, 100};

@@ -26,6 +26,10 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
         {"0 jump\n", "demo.txt:1: unknown action \"jump\""},
         {"0 call Bike.Reset\n", "demo.txt:1: call target must be OBJECT/PATH:Component.Operation"},
         {"0 axis Horizontal left\n", "axis value \"left\" is not a number"},
+        {"fps 0\n", "demo.txt:1: fps must be a whole number from 1 to 1000"},
+        {"length -2\n", "demo.txt:1: length must be a number of seconds"},
+        {"scene\n", "demo.txt:1: expected: scene VALUE"},
+        {"0 key down W\nfps 60\n", "demo.txt:2: \"fps\" belongs before the first event"},
     };
     for (const Case& c : cases) {
         InputScript s;
@@ -34,6 +38,20 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
         EXPECT_TRUE(s.events().empty());
     }
+}
+
+TEST(InputScript, HeaderSaysHowToPlayTheScript) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(s.Parse("# recorded\nscene ride\nfps 50\nlength 3.5\n0 key down W\n", "r.txt", error)) << error;
+    EXPECT_EQ(s.header().scene, "ride");
+    EXPECT_EQ(s.header().fps, 50);
+    EXPECT_DOUBLE_EQ(s.header().length, 3.5);
+    EXPECT_EQ(s.events().size(), 1u);
+    ASSERT_TRUE(s.Parse("0 key down W\n", "plain.txt", error)) << error;
+    EXPECT_TRUE(s.header().scene.empty()) << "a reparse forgets the old header";
+    EXPECT_EQ(s.header().fps, 0);
+    EXPECT_LT(s.header().length, 0);
 }
 
 // The frame at which the key is first seen held, at a given frame rate.

@@ -1,0 +1,100 @@
+// `rivlo ride` as a tool uses it: a recording replays from its own header, a scene ridden
+// from its file restarts, and a ride that logged errors says so in its exit code.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/ride_recorder.hpp"
+#include "headless_ride.hpp"
+#include "support/test_world.hpp"
+
+namespace rivlo::app {
+namespace {
+
+const std::filesystem::path kAssets = RIVLO_SOURCE_DIR "/assets";
+
+std::string Read(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::filesystem::path Write(const std::string& name, const std::string& text) {
+    const std::filesystem::path file = engine::testing::TestFolder() / name;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+RideOptions Quiet() {
+    RideOptions o;
+    o.assets = kAssets;
+    o.quiet = true;
+    return o;
+}
+
+TEST(RideCommand, ARecordingReplaysFromItsHeaderAlone) {
+    // What the window writes: the ride scene by its build-list name, 50 fps, 2 s.
+    engine::RideRecorder recorder(50, "ride");
+    recorder.Key(0.1, engine::KeyCode::W, true);
+    recorder.Pointer(0.6, true, "Canvas/Right");
+    recorder.Pointer(1.2, false, "Canvas/Right");
+    recorder.SetLength(2.0);
+    const std::filesystem::path recording = engine::testing::TestFolder() / "ride.txt";
+    std::filesystem::create_directories(recording.parent_path());
+    std::string error;
+    ASSERT_TRUE(recorder.Save(recording, error)) << error;
+
+    RideOptions replay = Quiet();
+    replay.input = recording;
+    replay.trace = engine::testing::TestFolder() / "replay.csv";
+    ASSERT_EQ(RunHeadlessRide(replay), 0);
+
+    RideOptions spelledOut = replay;
+    spelledOut.scene = kAssets / "scenes" / "ride.json";
+    spelledOut.fps = 50;
+    spelledOut.fpsGiven = true;
+    spelledOut.seconds = 2;
+    spelledOut.secondsGiven = true;
+    spelledOut.trace = engine::testing::TestFolder() / "spelled-out.csv";
+    ASSERT_EQ(RunHeadlessRide(spelledOut), 0);
+
+    const std::string trace = Read(replay.trace);
+    EXPECT_EQ(trace, Read(spelledOut.trace)) << "the header stands for --scene, --fps and --seconds";
+    std::size_t rows = 0;
+    for (char c : trace) rows += c == '\n';
+    EXPECT_EQ(rows, 1u + 100u) << "a header line and 2 s at 50 fps, not 30 s at 60";
+    EXPECT_NE(trace.find("\n99,2,"), std::string::npos) << "the last row ends the recording";
+}
+
+TEST(RideCommand, WithoutASceneTheScriptMustNameOne) {
+    RideOptions o = Quiet();
+    o.input = Write("plain.txt", "0 key down W\n");
+    EXPECT_EQ(RunHeadlessRide(o), 2);
+    o.input = Write("named.txt", "scene scenes/ride.json\nlength 0.5\n0 key down W\n");
+    EXPECT_EQ(RunHeadlessRide(o), 0) << "a scene file relative to the asset root";
+}
+
+TEST(RideCommand, ASceneRiddenFromItsFileRestarts) {
+    RideOptions o = Quiet();
+    o.scene = kAssets / "scenes" / "ride.json";
+    o.input = Write("restart.txt", "0.5 click Canvas/Restart\n1.0 click Canvas/RestartAds\n");
+    o.seconds = 1.5;
+    EXPECT_EQ(RunHeadlessRide(o), 0) << "no \"not added to the build list\" error";
+}
+
+TEST(RideCommand, ARideThatLoggedErrorsExitsNonZeroUnlessAllowed) {
+    RideOptions o = Quiet();
+    o.scene = Write("bad_tile.json", R"({"objects": [{"name": "Tile", "components": [{"type": "TerrainTile",
+        "fields": {"terrainData": {"size": [64, 10, 64], "heightmapResolution": -5}}}]}]})");
+    o.seconds = 0.1;
+    EXPECT_EQ(RunHeadlessRide(o), kRideLoggedErrors);
+    o.allowErrors = true;
+    EXPECT_EQ(RunHeadlessRide(o), 0);
+}
+
+}  // namespace
+}  // namespace rivlo::app
