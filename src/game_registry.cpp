@@ -1,5 +1,6 @@
 #include "game_registry.hpp"
 
+#include "ambiance/ambiance_types.hpp"
 #include "bike/bike_input_provider.hpp"
 #include "bike/bike_switcher.hpp"
 #include "bike/biker_animation_controller.hpp"
@@ -47,6 +48,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<ResetBike>();
     registry.Register<BikeSwitcher>();
     registry.Register<CameraController>();
+    RegisterAmbianceTypes(registry);
 }
 
 }  // namespace rivlo
