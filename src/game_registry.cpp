@@ -1,5 +1,6 @@
 #include "game_registry.hpp"
 
+#include "ambiance/ambiance_types.hpp"
 #include "bike/bike_input_provider.hpp"
 #include "bike/bike_switcher.hpp"
 #include "bike/biker_animation_controller.hpp"
@@ -51,6 +52,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraController>();
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
+    RegisterAmbianceTypes(registry);
 }
 
 }  // namespace rivlo

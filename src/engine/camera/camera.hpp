@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class World;
+
 class Camera : public Component {
 public:
     static constexpr const char* kTypeName = "Camera";
@@ -18,6 +20,10 @@ public:
     Quaternion viewRotation() const;
     // World to view space: the inverse of the view pose, without scale.
     Matrix4x4 worldToCameraMatrix() const;
+
+    // The main camera: the first live Camera in hierarchy order (the one the world is drawn
+    // from), or null.
+    static Camera* Main(const World& world);
 
     static void Reflect(Reflector<Camera>& r) {
         r.Field("fieldOfView", &Camera::fieldOfView)

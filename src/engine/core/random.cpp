@@ -52,4 +52,14 @@ int Random::Range(int min, int max) {
     return static_cast<int>(static_cast<std::int64_t>(min) + r % span);
 }
 
+Vector3 Random::InsideUnitSphere() {
+    // About half of the cube's draws land in the ball, so this ends after two tries on average.
+    for (;;) {
+        const float x = Range(-1.0f, 1.0f);
+        const float y = Range(-1.0f, 1.0f);
+        const float z = Range(-1.0f, 1.0f);
+        if (x * x + y * y + z * z <= 1.0f) return {x, y, z};
+    }
+}
+
 }  // namespace engine

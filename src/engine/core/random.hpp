@@ -3,6 +3,8 @@
 // are our own, so sequences are identical on every platform and standard library.
 #include <cstdint>
 
+#include "engine/core/vector.hpp"
+
 namespace engine {
 
 class Random {
@@ -17,6 +19,8 @@ public:
     float Range(float min, float max);
     // Uniform integer in [min, max): the upper bound is excluded; max <= min gives min.
     int Range(int min, int max);
+    // Uniform point in the ball of radius 1 (surface included), by rejection from the cube.
+    Vector3 InsideUnitSphere();
 
 private:
     std::uint32_t s_[4] = {};

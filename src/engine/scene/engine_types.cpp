@@ -5,6 +5,7 @@
 #include "engine/render/mesh_types.hpp"
 #include "engine/rigging/rigging_types.hpp"
 #include "engine/scene/type_registry.hpp"
+#include "engine/splines/spline_types.hpp"
 #include "engine/terrain/terrain_types.hpp"
 #include "engine/ui/register_ui_types.hpp"
 
@@ -23,6 +24,7 @@ void RegisterEngineTypes(TypeRegistry& registry) {
     RegisterAudioTypes(registry);
     RegisterAdsTypes(registry);
     RegisterTerrainTypes(registry);
+    RegisterSplineTypes(registry);
 }
 
 }  // namespace engine

@@ -69,5 +69,18 @@ TEST(Random, SeededStreamsRepeatAndStayInRange) {
     EXPECT_TRUE(differs);
 }
 
+TEST(Random, PointsInTheUnitBallFillItEvenly) {
+    Random r(7);
+    int outerHalf = 0;
+    constexpr int kDraws = 4000;
+    for (int i = 0; i < kDraws; ++i) {
+        const Vector3 p = r.InsideUnitSphere();
+        ASSERT_LE(p.SqrLength(), 1.0f);
+        // The shell beyond radius 0.7937 holds half the ball's volume.
+        if (p.Length() > 0.7937f) ++outerHalf;
+    }
+    EXPECT_NEAR(outerHalf, kDraws / 2, kDraws / 20);
+}
+
 }  // namespace
 }  // namespace engine

@@ -13,14 +13,6 @@ namespace engine {
 
 namespace {
 
-Camera* FindCameraIn(const SceneObject& object) {
-    if (!object.activeInHierarchy()) return nullptr;
-    if (Camera* c = object.GetComponent<Camera>(); c && c->isActiveAndEnabled()) return c;
-    for (const Transform* child : object.transform().children())
-        if (Camera* c = FindCameraIn(child->sceneObject())) return c;
-    return nullptr;
-}
-
 void Add(const Bounds& b, Bounds& bounds, bool& any) {
     if (any) {
         bounds.Encapsulate(b);
@@ -46,11 +38,7 @@ void GatherBounds(const SceneObject& object, bool moving, Bounds& bounds, bool& 
 
 }  // namespace
 
-Camera* FindActiveCamera(const World& world) {
-    for (const SceneObject* root : world.roots())
-        if (Camera* c = FindCameraIn(*root)) return c;
-    return nullptr;
-}
+Camera* FindActiveCamera(const World& world) { return Camera::Main(world); }
 
 RenderView FindRenderView(const World& world) {
     RenderView view;
