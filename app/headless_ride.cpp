@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "audio_capture.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/ads/ad_service.hpp"
 #include "engine/input/input_script.hpp"
@@ -121,6 +122,9 @@ int RunHeadlessRide(const RideOptions& o) {
         return 1;
     }
 
+    RideAudioCapture audio;
+    if (!audio.Start(world, o.audio, o.seconds)) return 1;
+
     engine::InputScriptPlayer player(script);
     const float dt = 1.0f / static_cast<float>(o.fps);
     const long frames = std::lround(o.seconds * o.fps);
@@ -142,6 +146,7 @@ int RunHeadlessRide(const RideOptions& o) {
         std::cerr << o.trace.string() << ": cannot write the trace\n";
         return 1;
     }
+    if (!audio.Finish()) return 1;
 
     if (!o.quiet) {
         std::cout << "scene        " << world.scenes().activeSceneName() << '\n'
@@ -150,6 +155,7 @@ int RunHeadlessRide(const RideOptions& o) {
                   << "warnings     " << world.log().Count(engine::LogLevel::Warning) << '\n'
                   << "errors       " << world.log().Count(engine::LogLevel::Error) << '\n';
         if (tracing) std::cout << "trace        " << o.trace.string() << '\n';
+        if (!o.audio.empty()) std::cout << "audio        " << o.audio.string() << '\n';
         if (world.system<rivlo::RideStats>().summary().bikesRidden > 0) PrintSummary(world);
     }
     return 0;

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     rideCmd->add_option("--scene", ride.scene, "scene file")->required()->check(CLI::ExistingFile);
     rideCmd->add_option("--input", ride.input, "input script")->check(CLI::ExistingFile);
     rideCmd->add_option("--trace", ride.trace, "CSV trace to write");
+    rideCmd->add_option("--audio", ride.audio, "WAV file to write the ride's whole mix to (48 kHz stereo float)");
     rideCmd->add_option("--fields", ride.fields, "trace columns: Object/Path:Component.field,...");
     rideCmd->add_option("--seconds", ride.seconds, "length of the ride")->check(CLI::PositiveNumber);
     rideCmd->add_option("--fps", ride.fps, "frames per second")->check(CLI::Range(1, 1000));
