@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "audio_capture.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/ads/ad_service.hpp"
 #include "engine/input/input_script.hpp"
@@ -125,6 +126,9 @@ int RunHeadlessRide(const RideOptions& o) {
         return 1;
     }
 
+    RideAudioCapture audio;
+    if (!audio.Start(world, o.audio, plan.seconds)) return 1;
+
     engine::InputScriptPlayer player(script);
     const float dt = 1.0f / static_cast<float>(plan.fps);
     const long frames = plan.frames;
@@ -146,6 +150,7 @@ int RunHeadlessRide(const RideOptions& o) {
         std::cerr << o.trace.string() << ": cannot write the trace\n";
         return 1;
     }
+    if (!audio.Finish()) return 1;
 
     if (!o.quiet) {
         std::cout << "scene        " << world.scenes().activeSceneName() << '\n'
@@ -154,6 +159,7 @@ int RunHeadlessRide(const RideOptions& o) {
                   << "warnings     " << world.log().Count(engine::LogLevel::Warning) << '\n'
                   << "errors       " << world.log().Count(engine::LogLevel::Error) << '\n';
         if (tracing) std::cout << "trace        " << o.trace.string() << '\n';
+        if (!o.audio.empty()) std::cout << "audio        " << o.audio.string() << '\n';
         if (world.system<rivlo::RideStats>().summary().bikesRidden > 0) PrintSummary(world);
     }
     // Scripts that ride many scenes must be able to tell which ones went wrong.

@@ -11,6 +11,7 @@ struct RideOptions {
     std::filesystem::path assets;
     std::filesystem::path input;   // empty: no script
     std::filesystem::path trace;   // empty: no trace
+    std::filesystem::path audio;   // empty: no recording of the mix
     std::string fields;            // trace columns, comma separated
     double seconds = 30;           // unless the script's header gives its length
     int fps = 60;                  // unless the script's header gives its frame rate

@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         ->check(CLI::ExistingFile);
     rideCmd->add_option("--input", ride.input, "input script")->check(CLI::ExistingFile);
     rideCmd->add_option("--trace", ride.trace, "CSV trace to write");
+    rideCmd->add_option("--audio", ride.audio, "WAV file to write the ride's whole mix to (48 kHz stereo float)");
     rideCmd->add_option("--fields", ride.fields, "trace columns: Object/Path:Component.field,... (needs --trace)");
     // Checked after parsing, against each other and the script's header.
     CLI::Option* rideSeconds =

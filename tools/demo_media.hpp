@@ -28,6 +28,11 @@ synth::Buffer Crash2();       // 1.1 s one-shot: plastic crunch with a tinkle
 synth::Buffer Music1();       // 8 s seamless loop, 120 bpm, A minor
 synth::Buffer Music2();       // 10 s seamless loop, 96 bpm, D dorian
 synth::Buffer WindLoop();     // 6 s seamless ambient wind
+synth::Buffer BirdCall1();    // 0.6 s one-shot: four rising chirps
+synth::Buffer BirdCall2();    // 1.0 s one-shot: a falling whistle and a trill
+synth::Buffer BirdCall3();    // 0.75 s one-shot: a warble
+synth::Buffer BrookLoop();    // 6 s seamless running water with bubbles
+synth::Buffer AmbientBed();   // 8 s seamless low air under the whole world
 
 // Every file the generator writes, in a fixed order.
 std::vector<MediaFile> AllMedia();

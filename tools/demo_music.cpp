@@ -177,6 +177,11 @@ std::vector<MediaFile> AllMedia() {
     files.push_back({"music_1", Music1(), true});
     files.push_back({"music_2", Music2(), true});
     files.push_back({"ambient_wind", WindLoop(), true});
+    files.push_back({"bird_1", BirdCall1(), false});
+    files.push_back({"bird_2", BirdCall2(), false});
+    files.push_back({"bird_3", BirdCall3(), false});
+    files.push_back({"ambient_brook", BrookLoop(), true});
+    files.push_back({"ambient_bed", AmbientBed(), true});
     return files;
 }
 

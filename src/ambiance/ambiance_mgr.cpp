@@ -64,11 +64,8 @@ void AmbianceMgr::UnregisterArea(AmbientArea& a) {
 engine::AudioSource& AmbianceMgr::GetAudioSource(engine::World& world, std::shared_ptr<engine::AudioClip> c,
                                                  bool autorelease) {
     Shared& s = shared(world);
-    engine::AudioSource* src = nullptr;
-    if (!s.audioSourcePool.empty()) {
-        src = s.audioSourcePool.back();
-        s.audioSourcePool.pop_back();
-    } else {
+    engine::AudioSource* src = TakeFromPool(s.audioSourcePool);
+    if (!src) {
         engine::SceneObject* holder = s.sourceHolder.Get();
         if (!holder) {
             holder = &CreateHiddenObject(world, "Sound");
@@ -95,6 +92,13 @@ float AmbianceMgr::ambientLevel(engine::World& world) { return shared(world)._am
 
 void AmbianceMgr::SetAmbientLevel(engine::World& world, float level) {
     shared(world)._ambientLevel = std::isnan(level) ? 0.0f : engine::mathf::Clamp01(level);
+}
+
+engine::AudioSource* AmbianceMgr::TakeFromPool(std::vector<engine::AudioSource*>& pool) {
+    if (pool.empty()) return nullptr;
+    engine::AudioSource* s = pool.back();
+    pool.pop_back();
+    return s;
 }
 
 void AmbianceMgr::Recycle(std::vector<engine::AudioSource*>& releaseList, std::vector<engine::AudioSource*>& pool) {

@@ -60,6 +60,8 @@ public:
     static float ambientLevel(engine::World& world);
     static void SetAmbientLevel(engine::World& world, float level);
 
+    // The top of `pool`, taken off it; null when it is empty.
+    static engine::AudioSource* TakeFromPool(std::vector<engine::AudioSource*>& pool);
     // Moves every source on `releaseList` that has finished (neither playing nor paused) to
     // `pool`, keeping the order of the rest.
     static void Recycle(std::vector<engine::AudioSource*>& releaseList, std::vector<engine::AudioSource*>& pool);

@@ -34,11 +34,8 @@ AmbientState::AmbientState(engine::World& world, std::shared_ptr<const Ambient> 
 
 engine::AudioSource& AmbientState::GetAudioSource(engine::World& world) {
     Shared& s = shared(world);
-    engine::AudioSource* src = nullptr;
-    if (!s.audioSourcePool.empty()) {
-        src = s.audioSourcePool.back();
-        s.audioSourcePool.pop_back();
-    } else {
+    engine::AudioSource* src = AmbianceMgr::TakeFromPool(s.audioSourcePool);
+    if (!src) {
         src = &AmbianceMgr::CreateHiddenObject(world, "Ambient Sound").AddComponent<engine::AudioSource>();
         src->SetLoop(false);
         src->SetPlayOnAwake(false);

@@ -44,6 +44,21 @@ protected:
         return area;
     }
 
+    // A `Spline` or `SplineArea` area over the splines of `container`.
+    AmbientArea& AddSplineArea(const std::string& name, AmbianceFalloff falloff, engine::SplineContainerComponent& container,
+                               engine::Vector2 falloffParams, engine::Vector2 band = {}, engine::Vector2 bandFade = {}) {
+        engine::SceneObject& o = world.CreateObject(name);
+        o.SetActive(false);
+        auto& area = o.AddComponent<AmbientArea>();
+        area.falloff = falloff;
+        area.falloffParams = falloffParams;
+        area.spline = &container;
+        area.worldHeightRange = band;
+        area.worldHeightFalloff = bandFade;
+        o.SetActive(true);
+        return area;
+    }
+
     // Ticks `n` frames, keeping every audio event.
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) {

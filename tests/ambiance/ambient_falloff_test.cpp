@@ -56,13 +56,8 @@ TEST_F(AmbianceTest, SplineShapeFadesFromFullToSilentDistanceWhereverTheSplineLi
         const Vector3 along = path.transform().TransformDirection({1, 0, 0});
         const Vector3 side = path.transform().TransformDirection({0, 0, 1});
 
-        engine::SceneObject& o = world.CreateObject("River");
-        o.SetActive(false);
-        auto& area = o.AddComponent<AmbientArea>();
-        area.falloff = AmbianceFalloff::Spline;
-        area.falloffParams = {5, 20};
-        area.spline = &container;
-        o.SetActive(true);
+        AmbientArea& area = AddSplineArea("River", AmbianceFalloff::Spline, container, {5, 20});
+        engine::SceneObject& o = area.sceneObject();
         ASSERT_TRUE(area.nativeSplineAlloc);
         const Vector3 middle = along * 50;
         ExpectFalloff(area, {{middle + side * 4, 1},
@@ -87,16 +82,7 @@ protected:
         engine::SceneObject& field = world.CreateObject("Field");
         auto& container = field.AddComponent<engine::SplineContainerComponent>();
         container.splines.push_back(Polyline({{-20, 3, -20}, {-20, 3, 20}, {20, 3, 20}, {20, 3, -20}}, true));
-        engine::SceneObject& o = world.CreateObject("Meadow");
-        o.SetActive(false);
-        auto& area = o.AddComponent<AmbientArea>();
-        area.falloff = AmbianceFalloff::SplineArea;
-        area.falloffParams = {5, 15};
-        area.spline = &container;
-        area.worldHeightRange = band;
-        area.worldHeightFalloff = bandFalloff;
-        o.SetActive(true);
-        return area;
+        return AddSplineArea("Meadow", AmbianceFalloff::SplineArea, container, {5, 15}, band, bandFalloff);
     }
 };
 

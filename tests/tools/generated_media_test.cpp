@@ -20,6 +20,8 @@ struct Expected {
 constexpr Expected kMedia[] = {
     {"engine_loop", 1.0, true}, {"gear_shift", 0.3, false}, {"skid_loop", 1.5, true},   {"crash_1", 1.4, false},
     {"crash_2", 1.1, false},    {"music_1", 8.0, true},     {"music_2", 10.0, true},    {"ambient_wind", 6.0, true},
+    {"bird_1", 0.6, false},     {"bird_2", 1.0, false},     {"bird_3", 0.75, false},    {"ambient_brook", 6.0, true},
+    {"ambient_bed", 8.0, true},
 };
 
 std::vector<float> Samples(const engine::AudioClip& clip) {

@@ -185,7 +185,75 @@ Bounds SplineGeometry::GetBounds() const {
     return b;
 }
 
-Vector3 SplineGeometry::PositionUnwrapped(double t) const { return EvaluatePosition(static_cast<float>(WrapOrClamp(t))); }
+void SplineGeometry::CurveAt(double s, int& curve, double& u) const {
+    const double n = curveCount_;
+    if (closed_) {
+        s -= std::floor(s / n) * n;
+    } else {
+        s = std::clamp(s, 0.0, n);
+    }
+    curve = std::min(static_cast<int>(s), curveCount_ - 1);
+    u = std::clamp(s - curve, 0.0, 1.0);
+}
+
+double SplineGeometry::NormalizedAt(int curve, double u) const {
+    if (length_ <= 0) return (curve + u) / curveCount_;
+    const double start = curveStarts_[static_cast<size_t>(curve)];
+    if (u <= 0) return start / length_;
+    if (u >= 1) return curveStarts_[static_cast<size_t>(curve) + 1] / length_;
+    const double* row = &table_[static_cast<size_t>(curve) * kRow];
+    const int i = std::min(static_cast<int>(u * kTableSegments), kTableSegments - 1);
+    const double along = row[i] + curves_[static_cast<size_t>(curve)].ArcLength(static_cast<double>(i) / kTableSegments, u);
+    return (start + along) / length_;
+}
+
+namespace {
+// Squared distance from p to the box around a curve's control points, which holds the whole
+// curve and every chord between two of its points.
+double ControlBoxDistanceSq(Vector3 p, const BezierCurve& c) {
+    double d2 = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float v[4] = {c.p0[axis], c.p1[axis], c.p2[axis], c.p3[axis]};
+        const double lo = std::min({v[0], v[1], v[2], v[3]}), hi = std::max({v[0], v[1], v[2], v[3]});
+        const double x = p[axis];
+        const double out = x < lo ? lo - x : (x > hi ? x - hi : 0.0);
+        d2 += out * out;
+    }
+    return d2;
+}
+}  // namespace
+
+double SplineGeometry::CoarseScan(Vector3 point, int perCurve) const {
+    // The same pieces as one pass over [0, CurveCount()], but a curve whose control box lies
+    // farther than a point already known on the spline cannot hold the best piece, nor tie with
+    // it, and is skipped. The knots give that first bound.
+    double bound = std::numeric_limits<double>::infinity();
+    for (int k = 0; k <= curveCount_; ++k) {
+        const Vector3 knot = k < curveCount_ ? curves_[static_cast<size_t>(k)].p0 : curves_[static_cast<size_t>(k - 1)].p3;
+        const double dx = static_cast<double>(point.x) - knot.x, dy = static_cast<double>(point.y) - knot.y,
+                     dz = static_cast<double>(point.z) - knot.z;
+        bound = std::min(bound, dx * dx + dy * dy + dz * dz);
+    }
+    const double step = 1.0 / perCurve;
+    double bestS = 0, bestDistSq = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < curveCount_; ++k) {
+        const BezierCurve& c = curves_[static_cast<size_t>(k)];
+        // Slack for rounding: skipping must never change the answer.
+        if (ControlBoxDistanceSq(point, c) > std::min(bound, bestDistSq) * (1 + 1e-5) + 1e-6) continue;
+        Vector3 a = c.Evaluate(0.0);
+        for (int j = 1; j <= perCurve; ++j) {
+            const Vector3 b = c.Evaluate(j * step);
+            double f;
+            const double d2 = SegmentDistanceSq(point, a, b, f);
+            if (d2 < bestDistSq) {
+                bestDistSq = d2;
+                bestS = k + step * (j - 1 + f);
+            }
+            a = b;
+        }
+    }
+    return bestS;
+}
 
 SplineNearestPoint SplineGeometry::GetNearestPoint(Vector3 point, int resolution, int iterations) const {
     SplineNearestPoint best;
@@ -197,44 +265,52 @@ SplineNearestPoint SplineGeometry::GetNearestPoint(Vector3 point, int resolution
     }
     const long long wanted = static_cast<long long>(std::clamp(resolution, 1, 4096)) * curveCount_;
     const int pieces = static_cast<int>(std::min<long long>(wanted, 1 << 16));
+    auto at = [this](double s) {
+        int k;
+        double u;
+        CurveAt(s, k, u);
+        return curves_[static_cast<size_t>(k)].Evaluate(u);
+    };
 
-    // One pass over [lo, hi] in `count` line pieces; returns the best t on that polyline.
-    auto scan = [&](double lo, double hi, int count, double& bestDistSq) {
-        double step = (hi - lo) / count, bestT = lo;
-        bestDistSq = std::numeric_limits<double>::infinity();
-        Vector3 a = PositionUnwrapped(lo);
+    // One pass over [lo, hi] in `count` line pieces; returns the best s on that polyline.
+    auto scan = [&](double lo, double hi, int count) {
+        double step = (hi - lo) / count, bestS = lo;
+        double bestDistSq = std::numeric_limits<double>::infinity();
+        Vector3 a = at(lo);
         for (int i = 1; i <= count; ++i) {
-            double t1 = lo + step * i;
-            Vector3 b = PositionUnwrapped(t1);
+            Vector3 b = at(lo + step * i);
             double f;
             double d2 = SegmentDistanceSq(point, a, b, f);
             if (d2 < bestDistSq) {
                 bestDistSq = d2;
-                bestT = lo + step * (i - 1 + f);
+                bestS = lo + step * (i - 1 + f);
             }
             a = b;
         }
-        return bestT;
+        return bestS;
     };
 
-    double d2;
-    double t = scan(0.0, 1.0, pieces, d2);
-    double half = 1.0 / pieces;
+    const double n = curveCount_;
+    double s = pieces % curveCount_ == 0 ? CoarseScan(point, pieces / curveCount_) : scan(0.0, n, pieces);
+    double half = n / pieces;
     constexpr int kRefinePieces = 8;
     for (int it = 0; it < iterations && half > 1e-8; ++it) {
-        double lo = t - half, hi = t + half;
+        double lo = s - half, hi = s + half;
         if (!closed_) {
             lo = std::max(lo, 0.0);
-            hi = std::min(hi, 1.0);
+            hi = std::min(hi, n);
         }
         if (hi <= lo) break;
-        t = scan(lo, hi, kRefinePieces, d2);
+        s = scan(lo, hi, kRefinePieces);
         half = (hi - lo) / kRefinePieces;
     }
-    t = WrapOrClamp(t);
+    int k;
+    double u;
+    CurveAt(s, k, u);
+    double t = NormalizedAt(k, u);
     if (closed_ && t >= 1.0) t = 0.0;
     best.t = static_cast<float>(t);
-    best.position = EvaluatePosition(best.t);
+    best.position = curves_[static_cast<size_t>(k)].Evaluate(u);
     best.distance = Distance(point, best.position);
     return best;
 }

@@ -70,11 +70,12 @@ public:
     Bounds GetBounds() const;
 
     // Nearest point of the spline to `point`. The spline is first cut into `resolution` line
-    // pieces per curve (1 to 4096, at most 65536 in all), evenly spaced in t; each of
-    // `iterations` refinements then looks again, in 8 pieces, at the stretch of one piece either
-    // side of the best match, narrowing it fourfold, and stops early once that stretch is below
-    // 1e-8 in t. The answer lies on the spline. A spline without knots answers an infinite
-    // distance.
+    // pieces per curve (1 to 4096, at most 65536 in all), evenly spaced in each curve's own
+    // parameter (a plain Bezier evaluation, where steps of t would each need the arc length
+    // inverted); each of `iterations` refinements then looks again, in 8 pieces, at the stretch
+    // of one piece either side of the best match, narrowing it fourfold, and stops early once
+    // that stretch is below 1e-8 of a curve. The answer lies on the spline, with its normalised
+    // t. A spline without knots answers an infinite distance.
     SplineNearestPoint GetNearestPoint(Vector3 point, int resolution = 4, int iterations = 2) const;
 
     // Converts a position along the spline between units. Knot values are clamped to the
@@ -90,7 +91,13 @@ private:
     double ParameterAtDistance(int curve, double s) const;
     Vector3 TangentAt(int curve, double u) const;
     Vector3 UpAt(int curve, double u) const;
-    Vector3 PositionUnwrapped(double t) const;
+    // Curve parameter space: s in [0, CurveCount()] is curve floor(s) at its parameter s - floor(s),
+    // wrapped round a closed spline and clamped on an open one.
+    void CurveAt(double s, int& curve, double& u) const;
+    // The first pass of GetNearestPoint, `perCurve` pieces per curve: the best s.
+    double CoarseScan(Vector3 point, int perCurve) const;
+    // The normalised t (arc length) of curve `curve` at its parameter u.
+    double NormalizedAt(int curve, double u) const;
 
     std::vector<BezierCurve> curves_;
     std::vector<Quaternion> rotations_;
