@@ -196,9 +196,8 @@ int RunCompose(const ComposeOptions& o) {
 
     const auto mark = world.gpu().Pool().BeginScope();
     if (!LoadStartScene(world, o.assets, o.scene, false)) {
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load";
-        if (!world.log().entries().empty()) std::cerr << ": " << world.log().entries().back().text;
-        std::cerr << '\n';
+        // The reason is already on standard error: the world's log echoes there.
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load\n";
         return 1;
     }
     Geoloom* composer = Geoloom::instance(world);
