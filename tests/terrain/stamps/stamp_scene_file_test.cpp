@@ -68,6 +68,17 @@ TEST_F(StampSceneFiles, BadStampDataIsRefusedWithFileAndPath) {
         EXPECT_NE(error.find(c.problem), std::string::npos) << error;
     }
     EXPECT_EQ(ReadFile("good-stamp.json", Scene("PaintFalloffArea", R"({"paintMask": {"size": "k1024"}})")), "");
+
+    // A falloff names its paint area and spline area by object path.
+    const std::string areas = R"({"objects": [{"name": "Terrain", "children": [
+        {"name": "Area", "components": [{"type": "PaintFalloffArea", "fields": {"clampOutsideOfBounds": false}}]},
+        {"name": "Override", "components": [{"type": "FalloffOverride", "fields": {"filter": {"paintArea": "Terrain/)";
+    EXPECT_EQ(ReadFile("areas.json", areas + R"(Area"}}}]}]}]})"), "");
+    const std::string missing = ReadFile("areas.json", areas + R"(Nowhere"}}}]}]}]})");
+    EXPECT_NE(missing.find("fields/filter/paintArea: no object \"Terrain/Nowhere\""), std::string::npos) << missing;
+    ASSERT_EQ(Load(areas + R"(Area"}}}]}]}]})"), "");
+    EXPECT_EQ(Get<FalloffOverride>("Terrain/Override").filter.paintArea, &Get<PaintFalloffArea>("Terrain/Area"));
+    EXPECT_FALSE(Get<PaintFalloffArea>("Terrain/Area").clampOutsideOfBounds);
 }
 
 TEST_F(StampSceneFiles, OlderFilterSetsAreUpgradedAsTheyAreRead) {
