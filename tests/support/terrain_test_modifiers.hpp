@@ -65,15 +65,23 @@ public:
     }
 
 private:
+    // Row by row, with the values read once a row.
     static engine::PassFunction RaisePass() {
-        return engine::TexelPass([](const engine::PassContext& c, engine::Vector2 uv, int x, int y) {
-            const float h = c.MainTex()->LoadChannel(x, y, 0);
-            const engine::Vector4 corner = c.Vector(engine::PropertyToId("_Corner"));
-            const engine::Vector4 box = c.Vector(engine::PropertyToId("_Box"));
-            const float wx = corner.x + uv.x * corner.z, wz = corner.y + uv.y * corner.w;
-            const bool inside = wx >= box.x && wx <= box.z && wz >= box.y && wz <= box.w;
-            return engine::Vector4{inside ? h + c.Float(engine::PropertyToId("_Add")) : h, 0, 0, 1};
-        });
+        return [](const engine::PassContext& c, const engine::PassRow& row) {
+            static constexpr engine::PropertyId kCorner = engine::PropertyToId("_Corner");
+            static constexpr engine::PropertyId kBox = engine::PropertyToId("_Box");
+            static constexpr engine::PropertyId kAdd = engine::PropertyToId("_Add");
+            const engine::Texture& src = *c.MainTex();
+            const engine::Vector4 corner = c.Vector(kCorner), box = c.Vector(kBox);
+            const float add = c.Float(kAdd);
+            const float wz = corner.y + row.V() * corner.w;
+            const bool rowInside = wz >= box.y && wz <= box.w;
+            for (int x = 0; x < row.width; ++x) {
+                const float h = src.LoadChannel(x, row.y, 0);
+                const float wx = corner.x + row.U(x) * corner.z;
+                row.out[0][x] = rowInside && wx >= box.x && wx <= box.z ? h + add : h;
+            }
+        };
     }
     std::unique_ptr<engine::Material> material_;
 };
