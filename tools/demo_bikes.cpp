@@ -80,6 +80,16 @@ void Wheel(MeshBuilder& b, const WheelLook& w) {
     if (w.sprocket) b.Tube({-0.08f, 0, 0}, {-0.07f, 0, 0}, 0.11f, 0.11f, 10);
 }
 
+// The front wheel as `look` says; the rear one with a wider tyre, one disc and the sprocket.
+void Wheels(MeshBuilder& front, MeshBuilder& rear, const WheelLook& look, float rearTyre) {
+    Wheel(front, look);
+    WheelLook r = look;
+    r.tyre = rearTyre;
+    r.twinDiscs = false;
+    r.sprocket = true;
+    Wheel(rear, r);
+}
+
 // Places a builder's solids, given in the Lean frame, into the frame of a node at `toLean`.
 void ModelIn(MeshBuilder& b, const Matrix4x4& nodeToLean) { b.placement = nodeToLean.Inverse(); }
 
@@ -175,14 +185,8 @@ engine::Model SportBike() {
     body.Tube({0.2f, 0.2f, -0.7f}, {0.202f, 0.215f, -0.72f}, 0.045f, 0.04f, 10);
     Footpegs(body, black);
 
-    const WheelLook wheel{0.08f, rubber, tread, gold, silver, silver, 5, false, true, false};
     MeshBuilder front("SportFrontWheel"), rear("SportRearWheel");
-    Wheel(front, wheel);
-    WheelLook rearLook = wheel;
-    rearLook.tyre = 0.095f;
-    rearLook.twinDiscs = false;
-    rearLook.sprocket = true;
-    Wheel(rear, rearLook);
+    Wheels(front, rear, {0.08f, rubber, tread, gold, silver, silver, 5, false, true, false}, 0.095f);
 
     // Clip-on bars, in the handlebar's own frame (grips at +-0.32, 0.2, 0, where the template's
     // grip objects are).
@@ -275,13 +279,8 @@ engine::Model TouringBike() {
     body.Box({0, 0.86f, -0.96f}, {0.16f, 0.06f, 0.03f});
     Footpegs(body, black);
 
-    const WheelLook wheel{0.09f, rubber, tread, chrome, chrome, grey, 16, true, false, false};
     MeshBuilder front("TourerFrontWheel"), rear("TourerRearWheel");
-    Wheel(front, wheel);
-    WheelLook rearLook = wheel;
-    rearLook.tyre = 0.1f;
-    rearLook.sprocket = true;
-    Wheel(rear, rearLook);
+    Wheels(front, rear, {0.09f, rubber, tread, chrome, chrome, grey, 16, true, false, false}, 0.1f);
 
     // Wide pulled-back bars on tall risers, ending at the template's grips, and a tall screen.
     MeshBuilder bar("TourerHandlebar");

@@ -11,15 +11,11 @@
 #include <string>
 
 #include "demo_models.hpp"
+#include "generator_options.hpp"
 #include "engine/render/model_file.hpp"
 #include "engine/render/model_writer.hpp"
 
 namespace {
-
-int Usage(const char* program, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--check] [directory]\n", program, problem.c_str(), program);
-    return 2;
-}
 
 int Triangles(const engine::Model& model) {
     int n = 0;
@@ -74,26 +70,11 @@ int Check(const char* program, const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "generate_models";
-    std::filesystem::path dir = "assets/models";
-    bool check = false, haveDir = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::printf("usage: %s [--check] [directory]   (default: assets/models)\n", program);
-            return 0;
-        }
-        if (arg == "--check") {
-            check = true;
-        } else if (arg.empty() || arg[0] == '-') {
-            return Usage(program, "unknown option '" + arg + "'");
-        } else if (haveDir) {
-            return Usage(program, "more than one directory given");
-        } else {
-            dir = arg;
-            haveDir = true;
-        }
-    }
-    if (check) return Check(program, dir);
+    int exitCode = 0;
+    const auto options = media::ParseGeneratorOptions(argc, argv, "assets/models", exitCode);
+    if (!options) return exitCode;
+    const std::filesystem::path& dir = options->dir;
+    if (options->check) return Check(program, dir);
     int failures = 0;
     for (const art::ModelFile& file : art::AllModels()) {
         std::string error;
