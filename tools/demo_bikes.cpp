@@ -127,7 +127,7 @@ void Footpegs(MeshBuilder& b, const MaterialPtr& m) {
 
 }  // namespace
 
-engine::Model SportBike() {
+engine::Model SportBike(float detail) {
     const MaterialPtr red = Paint({0.82f, 0.1f, 0.08f}, 0.1f, 0.35f), white = Paint({0.93f, 0.93f, 0.9f}, 0, 0.4f),
                       black = Paint({0.06f, 0.06f, 0.07f}), silver = Paint({0.62f, 0.64f, 0.68f}, 1, 0.3f),
                       gold = Paint({0.86f, 0.62f, 0.12f}, 1, 0.3f), rubber = Paint({0.07f, 0.07f, 0.075f}, 0, 0.95f),
@@ -135,7 +135,7 @@ engine::Model SportBike() {
                       smoke = Paint({0.16f, 0.2f, 0.26f}, 0, 0.1f), lamp = Paint({1, 0.97f, 0.82f}, 0, 0.1f),
                       tail = Paint({0.95f, 0.08f, 0.06f}, 0, 0.2f), engineGrey = Paint({0.22f, 0.22f, 0.24f}, 0.6f, 0.5f);
 
-    MeshBuilder body("SportBody");
+    MeshBuilder body("SportBody", detail);
     ModelIn(body, Matrix4x4::Translate(kBodyOrigin));
     body.Use(engineGrey);
     body.BeveledBox({0, 0.02f, 0.05f}, {0.3f, 0.4f, 0.5f}, 0.07f);
@@ -185,12 +185,12 @@ engine::Model SportBike() {
     body.Tube({0.2f, 0.2f, -0.7f}, {0.202f, 0.215f, -0.72f}, 0.045f, 0.04f, 10);
     Footpegs(body, black);
 
-    MeshBuilder front("SportFrontWheel"), rear("SportRearWheel");
+    MeshBuilder front("SportFrontWheel", detail), rear("SportRearWheel", detail);
     Wheels(front, rear, {0.08f, rubber, tread, gold, silver, silver, 5, false, true, false}, 0.095f);
 
     // Clip-on bars, in the handlebar's own frame (grips at +-0.32, 0.2, 0, where the template's
     // grip objects are).
-    MeshBuilder bar("SportHandlebar");
+    MeshBuilder bar("SportHandlebar", detail);
     bar.Use(silver);
     bar.BeveledBox({0, 0.16f, 0}, {0.24f, 0.04f, 0.1f}, 0.015f);  // top clamp
     bar.Use(black);
@@ -203,7 +203,7 @@ engine::Model SportBike() {
     bar.BeveledBox({0, 0.21f, 0.06f}, {0.14f, 0.03f, 0.09f}, 0.01f);  // dash
 
     // Upside-down fork: thick gold outer tubes above, chrome sliders down to the axle.
-    MeshBuilder fork("SportFork");
+    MeshBuilder fork("SportFork", detail);
     const Vector3 axle = AxleInForkFrame();
     for (float s : {-1.0f, 1.0f}) {
         const Vector3 top{0.095f * s, 0.5f, 0}, bottom{0.095f * s, axle.y, axle.z};
@@ -220,7 +220,7 @@ engine::Model SportBike() {
     return Assemble("sport_bike", body, front, rear, bar, fork);
 }
 
-engine::Model TouringBike() {
+engine::Model TouringBike(float detail) {
     const MaterialPtr blue = Paint({0.1f, 0.2f, 0.46f}, 0.3f, 0.3f), cream = Paint({0.92f, 0.86f, 0.7f}, 0, 0.5f),
                       chrome = Paint({0.86f, 0.87f, 0.9f}, 1, 0.1f), black = Paint({0.07f, 0.07f, 0.08f}),
                       rubber = Paint({0.07f, 0.07f, 0.075f}, 0, 0.95f), tread = Paint({0.12f, 0.12f, 0.12f}, 0, 0.95f),
@@ -228,7 +228,7 @@ engine::Model TouringBike() {
                       glass = Paint({0.75f, 0.85f, 0.95f, 0.4f}, 0, 0.05f), tail = Paint({0.95f, 0.08f, 0.06f}, 0, 0.2f),
                       grey = Paint({0.3f, 0.3f, 0.32f}, 0.8f, 0.4f);
 
-    MeshBuilder body("TourerBody");
+    MeshBuilder body("TourerBody", detail);
     ModelIn(body, Matrix4x4::Translate(kBodyOrigin));
     // A V-twin: two finned cylinders on a crankcase.
     body.Use(grey);
@@ -279,11 +279,11 @@ engine::Model TouringBike() {
     body.Box({0, 0.86f, -0.96f}, {0.16f, 0.06f, 0.03f});
     Footpegs(body, black);
 
-    MeshBuilder front("TourerFrontWheel"), rear("TourerRearWheel");
+    MeshBuilder front("TourerFrontWheel", detail), rear("TourerRearWheel", detail);
     Wheels(front, rear, {0.09f, rubber, tread, chrome, chrome, grey, 16, true, false, false}, 0.1f);
 
     // Wide pulled-back bars on tall risers, ending at the template's grips, and a tall screen.
-    MeshBuilder bar("TourerHandlebar");
+    MeshBuilder bar("TourerHandlebar", detail);
     bar.Use(chrome);
     bar.BeveledBox({0, 0.13f, 0.02f}, {0.2f, 0.04f, 0.09f}, 0.015f);
     for (float s : {-1.0f, 1.0f}) {
@@ -301,7 +301,7 @@ engine::Model TouringBike() {
     bar.Profile({{0.0f, 0.17f}, {0.52f, 0.11f}, {0.55f, 0.15f}, {0.03f, 0.2f}}, -0.24f, 0.24f);
 
     // Conventional fork with chrome legs, a round headlight in a chrome shell and a deep fender.
-    MeshBuilder fork("TourerFork");
+    MeshBuilder fork("TourerFork", detail);
     const Vector3 axle = AxleInForkFrame();
     for (float s : {-1.0f, 1.0f}) {
         const Vector3 top{0.1f * s, 0.45f, 0}, bottom{0.1f * s, axle.y, axle.z};

@@ -20,12 +20,15 @@ struct ModelFile {
     engine::Model model;
 };
 
-engine::Model SportBike();
-engine::Model TouringBike();
-engine::Model Rider();
+// `detail` multiplies the segments of the round parts: 1 is the coarsest level, drawn at the
+// lowest quality.
+engine::Model SportBike(float detail = 1);
+engine::Model TouringBike(float detail = 1);
+engine::Model Rider(float detail = 1);
 engine::Model Props();  // one node per prop, each in its own unit box
 
-// Every file the generator writes, in a fixed order.
+// Every file the generator writes, in a fixed order. The bikes and the rider carry two finer
+// detail levels for the medium and high quality levels.
 std::vector<ModelFile> AllModels();
 
 }  // namespace art

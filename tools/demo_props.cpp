@@ -186,8 +186,26 @@ engine::Model Props() {
     return m;
 }
 
+namespace {
+
+// The model at detail 1 with the same recipe's finer meshes as the detail levels of its nodes.
+engine::Model WithDetailLevels(engine::Model (*recipe)(float)) {
+    engine::Model model = recipe(1);
+    for (float detail : {1.5f, 2.0f}) {
+        const engine::Model finer = recipe(detail);
+        for (std::size_t i = 0; i < model.nodes.size(); ++i)
+            if (model.nodes[i].mesh) model.nodes[i].mesh->detailLevels.push_back(finer.nodes[i].mesh);
+    }
+    return model;
+}
+
+}  // namespace
+
 std::vector<ModelFile> AllModels() {
-    return {{"sport_bike", SportBike()}, {"touring_bike", TouringBike()}, {"rider", Rider()}, {"props", Props()}};
+    return {{"sport_bike", WithDetailLevels(SportBike)},
+            {"touring_bike", WithDetailLevels(TouringBike)},
+            {"rider", WithDetailLevels(Rider)},
+            {"props", Props()}};
 }
 
 }  // namespace art

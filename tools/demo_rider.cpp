@@ -10,6 +10,7 @@ namespace art {
 namespace {
 
 struct Suit {
+    float detail = 1;
     MaterialPtr jacket = Paint({0.1f, 0.5f, 0.38f}, 0, 0.6f);
     MaterialPtr accent = Paint({0.93f, 0.93f, 0.9f}, 0, 0.5f);
     MaterialPtr trousers = Paint({0.16f, 0.17f, 0.2f}, 0, 0.7f);
@@ -19,7 +20,7 @@ struct Suit {
 };
 
 std::shared_ptr<engine::Mesh> Pelvis(const Suit& s) {
-    MeshBuilder b("Hips");
+    MeshBuilder b("Hips", s.detail);
     b.Use(s.trousers);
     b.Ellipsoid({0, -0.01f, 0}, {0.16f, 0.1f, 0.12f}, 10, 5);
     b.Use(s.leather);
@@ -28,7 +29,7 @@ std::shared_ptr<engine::Mesh> Pelvis(const Suit& s) {
 }
 
 std::shared_ptr<engine::Mesh> Abdomen(const Suit& s) {
-    MeshBuilder b("Spine");
+    MeshBuilder b("Spine", s.detail);
     b.Use(s.jacket);
     b.Ellipsoid({0, 0.1f, 0}, {0.15f, 0.14f, 0.11f}, 10, 5);
     return b.Build();
@@ -43,7 +44,7 @@ void ChestShape(MeshBuilder& b, const Suit& s, float shoulderHeight, float shoul
 }
 
 std::shared_ptr<engine::Mesh> Chest(const Suit& s) {
-    MeshBuilder b("Chest");
+    MeshBuilder b("Chest", s.detail);
     ChestShape(b, s, 0.15f, 0.2f);
     return b.Build();
 }
@@ -51,7 +52,7 @@ std::shared_ptr<engine::Mesh> Chest(const Suit& s) {
 // The ragdoll's one torso body: abdomen and chest, its arms hung lower (0.14 up) and its head
 // 0.4 up.
 std::shared_ptr<engine::Mesh> RagdollTorso(const Suit& s) {
-    MeshBuilder b("RagdollChest");
+    MeshBuilder b("RagdollChest", s.detail);
     b.Use(s.jacket);
     b.Ellipsoid({0, 0.07f, 0}, {0.15f, 0.1f, 0.11f}, 10, 5);
     b.placement = Matrix4x4::Translate({0, 0.12f, 0});
@@ -63,14 +64,14 @@ std::shared_ptr<engine::Mesh> RagdollTorso(const Suit& s) {
 }
 
 std::shared_ptr<engine::Mesh> Neck(const Suit& s) {
-    MeshBuilder b("Neck");
+    MeshBuilder b("Neck", s.detail);
     b.Use(s.trousers);
     b.Tube({0, -0.02f, 0}, {0, 0.12f, 0}, 0.055f, 0.05f, 8);
     return b.Build();
 }
 
 std::shared_ptr<engine::Mesh> Helmet(const Suit& s) {
-    MeshBuilder b("Head");
+    MeshBuilder b("Head", s.detail);
     b.Use(s.helmet);
     b.Ellipsoid({0, 0.11f, 0.01f}, {0.13f, 0.14f, 0.15f}, 12, 8);
     b.Use(s.visor);
@@ -78,9 +79,9 @@ std::shared_ptr<engine::Mesh> Helmet(const Suit& s) {
     return b.Build();
 }
 
-std::shared_ptr<engine::Mesh> Limb(const char* name, float length, float r0, float r1, const MaterialPtr& m,
+std::shared_ptr<engine::Mesh> Limb(const Suit& s, const char* name, float length, float r0, float r1, const MaterialPtr& m,
                                    const MaterialPtr& end = nullptr, float endFrom = 1) {
-    MeshBuilder b(name);
+    MeshBuilder b(name, s.detail);
     b.Use(m);
     b.Tube({0, 0.02f, 0}, {0, -length, 0}, r0, r1, 8);
     b.Ellipsoid({0, 0, 0}, {r0, r0, r0}, 6, 3);  // the joint, so bent limbs stay closed
@@ -92,7 +93,7 @@ std::shared_ptr<engine::Mesh> Limb(const char* name, float length, float r0, flo
 }
 
 std::shared_ptr<engine::Mesh> Thigh(const char* name, const Suit& s) {
-    MeshBuilder b(name);
+    MeshBuilder b(name, s.detail);
     b.Use(s.trousers);
     b.Tube({0, 0.02f, 0}, {0, -0.42f, 0}, 0.085f, 0.065f, 8);
     b.Ellipsoid({0, 0, 0}, {0.085f, 0.085f, 0.085f}, 6, 3);
@@ -102,7 +103,7 @@ std::shared_ptr<engine::Mesh> Thigh(const char* name, const Suit& s) {
 }
 
 std::shared_ptr<engine::Mesh> Boot(const char* name, const Suit& s) {
-    MeshBuilder b(name);
+    MeshBuilder b(name, s.detail);
     b.Use(s.leather);
     b.BeveledBox({0, -0.035f, 0.045f}, {0.1f, 0.09f, 0.25f}, 0.03f);
     b.Ellipsoid({0, 0, 0}, {0.06f, 0.06f, 0.06f}, 6, 3);
@@ -110,7 +111,7 @@ std::shared_ptr<engine::Mesh> Boot(const char* name, const Suit& s) {
 }
 
 std::shared_ptr<engine::Mesh> Glove(const char* name, const Suit& s, float side) {
-    MeshBuilder b(name);
+    MeshBuilder b(name, s.detail);
     b.Use(s.leather);
     b.BeveledBox({0, -0.05f, 0}, {0.055f, 0.11f, 0.09f}, 0.02f);
     b.Tube({0.02f * side, -0.02f, 0.03f}, {0.035f * side, -0.07f, 0.06f}, 0.016f, 0.014f, 6);  // thumb
@@ -119,8 +120,9 @@ std::shared_ptr<engine::Mesh> Glove(const char* name, const Suit& s, float side)
 
 }  // namespace
 
-engine::Model Rider() {
-    const Suit s;
+engine::Model Rider(float detail) {
+    Suit s;
+    s.detail = detail;
     engine::Model m;
     m.file = "rider";
     const auto add = [&](const char* name, int parent, Vector3 position, std::shared_ptr<engine::Mesh> mesh) {
@@ -134,7 +136,7 @@ engine::Model Rider() {
         const int upper = add(left ? "LeftUpperLeg" : "RightUpperLeg", hips, {0.15f * side, -0.05f, 0},
                               Thigh(left ? "LeftUpperLeg" : "RightUpperLeg", s));
         const int lower = add(left ? "LeftLowerLeg" : "RightLowerLeg", upper, {0, -0.42f, 0},
-                              Limb(left ? "LeftLowerLeg" : "RightLowerLeg", 0.42f, 0.062f, 0.05f, s.trousers, s.leather, 0.55f));
+                              Limb(s, left ? "LeftLowerLeg" : "RightLowerLeg", 0.42f, 0.062f, 0.05f, s.trousers, s.leather, 0.55f));
         add(left ? "LeftFoot" : "RightFoot", lower, {0, -0.42f, 0}, Boot(left ? "LeftFoot" : "RightFoot", s));
     }
     const int spine = add("Spine", hips, {0, 0.12f, 0}, Abdomen(s));
@@ -144,9 +146,9 @@ engine::Model Rider() {
     for (float side : {-1.0f, 1.0f}) {
         const bool left = side < 0;
         const int upper = add(left ? "LeftUpperArm" : "RightUpperArm", chest, {0.2f * side, 0.15f, 0},
-                              Limb(left ? "LeftUpperArm" : "RightUpperArm", 0.3f, 0.062f, 0.05f, s.jacket));
+                              Limb(s, left ? "LeftUpperArm" : "RightUpperArm", 0.3f, 0.062f, 0.05f, s.jacket));
         const int lower = add(left ? "LeftLowerArm" : "RightLowerArm", upper, {0, -0.3f, 0},
-                              Limb(left ? "LeftLowerArm" : "RightLowerArm", 0.28f, 0.05f, 0.042f, s.jacket, s.leather, 0.3f));
+                              Limb(s, left ? "LeftLowerArm" : "RightLowerArm", 0.28f, 0.05f, 0.042f, s.jacket, s.leather, 0.3f));
         add(left ? "LeftHand" : "RightHand", lower, {0, -0.28f, 0}, Glove(left ? "LeftHand" : "RightHand", s, side));
     }
     // Beside the rider, where a viewer of the file sees it apart.

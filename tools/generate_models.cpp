@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo_models.hpp"
 #include "generator_options.hpp"
@@ -17,11 +18,23 @@
 
 namespace {
 
-int Triangles(const engine::Model& model) {
+// Triangles of every node's mesh at a detail level (0: the meshes themselves).
+int Triangles(const engine::Model& model, std::size_t level = 0) {
     int n = 0;
-    for (const engine::ModelNode& node : model.nodes)
-        if (node.mesh) n += static_cast<int>(node.mesh->triangles().size()) / 3;
+    for (const engine::ModelNode& node : model.nodes) {
+        if (!node.mesh) continue;
+        const auto& finer = node.mesh->detailLevels;
+        const engine::Mesh& m = level > 0 && level <= finer.size() ? *finer[level - 1] : *node.mesh;
+        n += static_cast<int>(m.triangles().size()) / 3;
+    }
     return n;
+}
+
+// The meshes of a node, its own first and then its detail levels.
+std::vector<const engine::Mesh*> Levels(const engine::ModelNode& node) {
+    std::vector<const engine::Mesh*> out{node.mesh.get()};
+    for (const auto& m : node.mesh->detailLevels) out.push_back(m.get());
+    return out;
 }
 
 // The difference between the stored file and the recipe, or empty.
@@ -46,11 +59,16 @@ std::string CheckModel(const std::filesystem::path& dir, const art::ModelFile& f
         const engine::ModelNode &a = stored->nodes[i], &b = file.model.nodes[i];
         if (a.name != b.name || a.parent != b.parent || !a.mesh != !b.mesh) return stale("node " + b.name);
         if (!a.mesh) continue;
-        if (a.mesh->vertexCount() != b.mesh->vertexCount() || a.mesh->triangles().size() != b.mesh->triangles().size())
-            return stale("the mesh of node " + b.name);
-        for (int v = 0; v < a.mesh->vertexCount(); ++v)
-            if (engine::Distance(a.mesh->vertices()[static_cast<std::size_t>(v)], b.mesh->vertices()[static_cast<std::size_t>(v)]) > 1e-5f)
-                return stale("vertex " + std::to_string(v) + " of node " + b.name);
+        const auto la = Levels(a), lb = Levels(b);
+        if (la.size() != lb.size()) return stale("the detail levels of node " + b.name);
+        for (std::size_t k = 0; k < la.size(); ++k) {
+            const engine::Mesh &ma = *la[k], &mb = *lb[k];
+            if (ma.vertexCount() != mb.vertexCount() || ma.triangles().size() != mb.triangles().size())
+                return stale("the mesh of node " + b.name);
+            for (int v = 0; v < ma.vertexCount(); ++v)
+                if (engine::Distance(ma.vertices()[static_cast<std::size_t>(v)], mb.vertices()[static_cast<std::size_t>(v)]) > 1e-5f)
+                    return stale("vertex " + std::to_string(v) + " of node " + b.name);
+        }
     }
     return stale("the file's bytes");
 }
@@ -83,7 +101,8 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%s: %s.glb, %d triangles\n", program, file.name.c_str(), Triangles(file.model));
+        std::printf("%s: %s.glb, %d triangles; %d and %d at the finer detail levels\n", program, file.name.c_str(),
+                    Triangles(file.model), Triangles(file.model, 1), Triangles(file.model, 2));
     }
     return failures == 0 ? 0 : 1;
 }

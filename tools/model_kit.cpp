@@ -1,5 +1,6 @@
 #include "model_kit.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -33,6 +34,8 @@ void MeshBuilder::Use(const MaterialPtr& material) {
     parts_.push_back({material, {}, {}, {}});
     current_ = static_cast<int>(parts_.size()) - 1;
 }
+
+int MeshBuilder::Segments(int n) const { return std::max(3, static_cast<int>(std::lround(static_cast<float>(n) * detail_))); }
 
 MeshBuilder::Part& MeshBuilder::current() {
     if (current_ < 0) Use(Paint(Color::White()));
@@ -88,6 +91,7 @@ void MeshBuilder::BeveledBox(Vector3 c, Vector3 s, float bevel) {
 }
 
 void MeshBuilder::Tube(Vector3 a, Vector3 b, float ra, float rb, int sides, bool caps) {
+    sides = Segments(sides);
     const Vector3 axis = (b - a).Normalized();
     Vector3 u, v;
     Perpendiculars(axis, u, v);
@@ -119,6 +123,8 @@ void MeshBuilder::Tube(Vector3 a, Vector3 b, float ra, float rb, int sides, bool
 }
 
 void MeshBuilder::Ellipsoid(Vector3 c, Vector3 r, int segments, int rings) {
+    segments = Segments(segments);
+    rings = Segments(rings);
     std::vector<int> ids;
     for (int j = 0; j <= rings; ++j) {
         const float phi = std::numbers::pi_v<float> * static_cast<float>(j) / static_cast<float>(rings);
@@ -140,6 +146,8 @@ void MeshBuilder::Ellipsoid(Vector3 c, Vector3 r, int segments, int rings) {
 }
 
 void MeshBuilder::Torus(Vector3 c, Vector3 axis, float major, float minor, int segments, int sides) {
+    segments = Segments(segments);
+    sides = Segments(sides);
     Vector3 u, v;
     Perpendiculars(axis, u, v);
     const Vector3 a = axis.Normalized();

@@ -28,7 +28,8 @@ MaterialPtr Paint(Color color, float metallic = 0, float roughness = 0.8f);
 
 class MeshBuilder {
 public:
-    explicit MeshBuilder(std::string name) : name_(std::move(name)) {}
+    // `detail` multiplies the segments of round solids (1 for the coarsest level).
+    explicit MeshBuilder(std::string name, float detail = 1) : name_(std::move(name)), detail_(detail) {}
 
     // What the next solids are drawn with.
     void Use(const MaterialPtr& material);
@@ -74,8 +75,10 @@ private:
     // A flat polygon (convex, in order) facing `normal`.
     void Fan(const std::vector<Vector3>& points, Vector3 normal);
     Part& current();
+    int Segments(int n) const;
 
     std::string name_;
+    float detail_ = 1;
     std::vector<Part> parts_;
     int current_ = -1;
 };

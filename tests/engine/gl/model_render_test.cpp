@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.hpp"
 #include "engine/render/model_file.hpp"
 #include "engine/render/model_writer.hpp"
+#include "engine/settings/quality_levels.hpp"
 #include "engine/scene/assets.hpp"
 #include "support/test_world.hpp"
 
@@ -84,6 +85,26 @@ TEST(ModelRender, ABodyWhoseMeshFileIsBrokenIsDrawnAsItsCollider) {
     const Color32 c = image.At(kW / 2, kH / 2);
     const Color orange = renderer->look.movingColliderColor;
     EXPECT_NEAR(c.g / static_cast<float>(c.r), orange.g / orange.r, 0.1f) << "the orange stand-in: " << Describe(c);
+}
+
+TEST(ModelRender, FinerDetailLevelsAreDrawnAtHigherQuality) {
+    World world(TestSettings("model-detail"));
+    AddCamera(world, {0, 1, -5}, {0, 0, 0});
+    auto coarse = MakeSphereMesh(1, 8, 6);
+    coarse->detailLevels = {MakeSphereMesh(1, 16, 10), MakeSphereMesh(1, 32, 20)};
+    AddShape(world, "Ball", coarse, Color{0.9f, 0.1f, 0.1f}, {0, 1, 0});
+    world.Tick(0.02f);
+    RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kW, kH);
+    FrameImage image;
+    const auto triangles = [&](int level) {
+        world.quality().Set(level);
+        std::string error;
+        EXPECT_TRUE(renderer->Render(world, error)) << error;
+        return renderer->lastFrame().triangles;
+    };
+    const int low = triangles(0), high = triangles(world.quality().count() - 1);
+    EXPECT_EQ(high - low, static_cast<int>(coarse->detailLevels[1]->triangles().size() - coarse->triangles().size()) / 3)
+        << "the same picture with the finest sphere in place of the coarse one";
 }
 
 }  // namespace

@@ -745,9 +745,13 @@ private:
             if (distance > drawDistance) continue;
             const bool visible = InFrustum(b);
             if (!visible && !r->castShadows) continue;
-            const GpuMesh* gpu = Upload(filter->sharedMesh);
+            const std::vector<std::shared_ptr<Mesh>>& finer = filter->sharedMesh->detailLevels;
+            const int level = std::min(quality.meshDetail, static_cast<int>(finer.size()));
+            const std::shared_ptr<Mesh>& drawn = level > 0 ? finer[static_cast<std::size_t>(level - 1)] : filter->sharedMesh;
+            if (!drawn) continue;
+            const GpuMesh* gpu = Upload(drawn);
             if (!gpu) continue;
-            const Mesh& mesh = *filter->sharedMesh;
+            const Mesh& mesh = *drawn;
             // The renderer's own materials, else those the mesh file gave; sub-meshes past the
             // end of the list take its last one.
             const auto& materials = r->sharedMaterials.empty() ? mesh.materials : r->sharedMaterials;
