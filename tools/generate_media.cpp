@@ -71,18 +71,6 @@ std::string CheckClip(const std::filesystem::path& dir, const media::MediaFile& 
     return {};
 }
 
-int Check(const char* program, const std::filesystem::path& dir) {
-    int failures = 0;
-    for (const media::MediaFile& file : media::AllMedia()) {
-        if (std::string problem = CheckClip(dir, file); !problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-            ++failures;
-        }
-    }
-    if (failures == 0) std::printf("%s: every file in %s is up to date\n", program, dir.string().c_str());
-    return failures == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +79,7 @@ int main(int argc, char** argv) {
     const auto options = media::ParseGeneratorOptions(argc, argv, "assets/audio", exitCode);
     if (!options) return exitCode;
     const std::filesystem::path& dir = options->dir;
-    if (options->check) return Check(program, dir);
+    if (options->check) return media::CheckAll(program, dir, media::AllMedia(), CheckClip);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

@@ -73,17 +73,6 @@ std::string CheckModel(const std::filesystem::path& dir, const art::ModelFile& f
     return stale("the file's bytes");
 }
 
-int Check(const char* program, const std::filesystem::path& dir) {
-    int failures = 0;
-    for (const art::ModelFile& file : art::AllModels())
-        if (std::string problem = CheckModel(dir, file); !problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-            ++failures;
-        }
-    if (failures == 0) std::printf("%s: every file in %s is up to date\n", program, dir.string().c_str());
-    return failures == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -92,7 +81,7 @@ int main(int argc, char** argv) {
     const auto options = media::ParseGeneratorOptions(argc, argv, "assets/models", exitCode);
     if (!options) return exitCode;
     const std::filesystem::path& dir = options->dir;
-    if (options->check) return Check(program, dir);
+    if (options->check) return media::CheckAll(program, dir, art::AllModels(), CheckModel);
     int failures = 0;
     for (const art::ModelFile& file : art::AllModels()) {
         std::string error;

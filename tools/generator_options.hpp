@@ -44,4 +44,18 @@ inline std::optional<GeneratorOptions> ParseGeneratorOptions(int argc, char** ar
     return options;
 }
 
+// The exit code of --check: `problemOf(dir, file)` says what is wrong with one stored file
+// (empty when it is what the recipe makes); every problem is printed.
+template <typename Files, typename ProblemOf>
+int CheckAll(const char* program, const std::filesystem::path& dir, const Files& files, ProblemOf problemOf) {
+    int failures = 0;
+    for (const auto& file : files)
+        if (const std::string problem = problemOf(dir, file); !problem.empty()) {
+            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+            ++failures;
+        }
+    if (failures == 0) std::printf("%s: every file in %s is up to date\n", program, dir.string().c_str());
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace media
