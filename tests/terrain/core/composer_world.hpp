@@ -9,6 +9,7 @@
 #include "engine/gpu/gpu_device.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
+#include "support/terrain_grid.hpp"
 #include "support/terrain_test_modifiers.hpp"
 #include "support/test_world.hpp"
 #include "terrain/core/geoloom.hpp"
@@ -40,28 +41,16 @@ struct ComposerWorld {
         return s;
     }
 
-    // An n × m grid of tiles of `size` from `origin` below the composer, named "tile x,z".
+    // An n × m grid of tiles of `size` from `origin` below the composer.
     void Grid(int n, int m, engine::Vector3 size = {100, 50, 100}, int resolution = 33,
               engine::Vector3 origin = {0, 0, 0}) {
-        for (int z = 0; z < m; ++z)
-            for (int x = 0; x < n; ++x)
-                tiles.push_back(&AddTile("tile " + std::to_string(x) + "," + std::to_string(z),
-                                         origin + engine::Vector3(size.x * static_cast<float>(x), 0, size.z * static_cast<float>(z)),
-                                         size, resolution));
+        const auto added = AddTileGrid(world, composerObject->transform(), n, m, size, resolution, origin);
+        tiles.insert(tiles.end(), added.begin(), added.end());
         composer->SyncTerrainList();
     }
     engine::TerrainTile& AddTile(const std::string& name, engine::Vector3 corner, engine::Vector3 size, int resolution,
                                  bool withData = true) {
-        engine::SceneObject& o = world.CreateObject(name, &composerObject->transform());
-        o.transform().SetPosition(corner);
-        std::shared_ptr<engine::TerrainData> data;
-        if (withData) {
-            data = std::make_shared<engine::TerrainData>();
-            data->size = size;
-            data->heightmapResolution = resolution;
-            data->alphamapResolution = resolution - 1;
-        }
-        return o.AddComponent<engine::TerrainTile>(data);
+        return test::AddTile(world, composerObject->transform(), name, corner, size, resolution, withData);
     }
     template <class M>
     M& AddModifier(const std::string& name, engine::Transform* parent = nullptr) {
