@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "compose_command.hpp"
 #include "headless_ride.hpp"
 #include "engine/platform/game_window.hpp"
 #include "list_types.hpp"
@@ -58,6 +59,13 @@ int main(int argc, char** argv) {
     shotCmd->add_option("--threads", shot.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     shotCmd->add_flag("--quiet", shot.quiet, "print errors only");
 
+    rivlo::app::ComposeOptions compose;
+    CLI::App* composeCmd = app.add_subcommand("compose", "compose a scene's terrain headless and write its maps as images");
+    composeCmd->add_option("--scene", compose.scene, "scene file")->required()->check(CLI::ExistingFile);
+    composeCmd->add_option("--out", compose.out, "folder to write the maps and summary.json into")->required();
+    composeCmd->add_flag("--trace", compose.trace, "also write the GPU command trace");
+    composeCmd->add_option("--threads", compose.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
+
     std::vector<std::filesystem::path> files;
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
@@ -73,6 +81,10 @@ int main(int argc, char** argv) {
     if (*shotCmd) {
         shot.assets = assets;
         return rivlo::app::RunShot(shot);
+    }
+    if (*composeCmd) {
+        compose.assets = assets;
+        return rivlo::app::RunCompose(compose);
     }
     if (*rideCmd) {
         ride.assets = assets;

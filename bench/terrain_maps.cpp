@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/gpu/gpu_device.hpp"
@@ -178,7 +177,7 @@ void BM_HeightSeams2x2(benchmark::State& state) {
     Tiles t(static_cast<int>(state.range(0)));
     std::array<TerrainTile, 4> tiles;
     std::array<std::unique_ptr<RenderTexture>, 4> maps;
-    std::unordered_map<TerrainTile*, RenderTexture*> byTile;
+    TileDictionary<RenderTexture*> byTile;
     tiles[0].SetNeighbors(nullptr, &tiles[2], &tiles[1], nullptr);
     tiles[1].SetNeighbors(&tiles[0], &tiles[3], nullptr, nullptr);
     tiles[2].SetNeighbors(nullptr, nullptr, &tiles[3], &tiles[0]);

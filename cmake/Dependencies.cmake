@@ -9,6 +9,8 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 
 if(RIVLO_BUILD_APP)
   find_package(CLI11 CONFIG REQUIRED)
+  # 16-bit PNGs of composed height maps (stb writes 8-bit only).
+  pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 endif()
 if(RIVLO_BUILD_TESTS)
   find_package(GTest REQUIRED)

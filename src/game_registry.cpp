@@ -22,6 +22,7 @@
 #include "game/oto_soundtrack_sc.hpp"
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
+#include "terrain/core/terrain_core_types.hpp"
 
 namespace rivlo {
 
@@ -47,6 +48,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<ResetBike>();
     registry.Register<BikeSwitcher>();
     registry.Register<CameraController>();
+    RegisterTerrainCoreTypes(registry);
 }
 
 }  // namespace rivlo

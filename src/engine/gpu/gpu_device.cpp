@@ -251,15 +251,37 @@ ReadbackHandle GpuDevice::RequestReadback(const Texture& t, RectInt region, Asyn
     return r;
 }
 
+void GpuDevice::TraceBufferReadback(const GraphicsBuffer& b) {
+    if (!trace_.Enabled()) return;
+    TraceEntry e;
+    e.op = GpuOp::Readback;
+    e.shader.clear();
+    e.region = RectInt{0, 0, b.Count(), 1};
+    trace_.Add(std::move(e));
+}
+
 ReadbackHandle GpuDevice::RequestReadback(const GraphicsBuffer& b, AsyncReadback::Callback cb) {
-    if (trace_.Enabled()) {
-        TraceEntry e;
-        e.op = GpuOp::Readback;
-        e.shader.clear();
-        e.region = RectInt{0, 0, b.Count(), 1};
-        trace_.Add(std::move(e));
-    }
+    TraceBufferReadback(b);
     return readbacks_.Request(b, std::move(cb));
+}
+
+ReadbackHandle GpuDevice::RequestInto(std::span<std::byte> output, const Texture& t, std::optional<RectInt> region,
+                                      AsyncReadback::Callback cb) {
+    TraceReadback(GpuOp::Readback, t.Desc(), region);
+    ReadbackHandle r = readbacks_.Request(t, region, output, std::move(cb));
+    if (r->HasError())
+        Fail("readback of " + Quoted(t.Name()) + " into a native array of " + std::to_string(output.size()) +
+             " bytes: the region leaves the texture or its bytes do not fit the array");
+    return r;
+}
+
+ReadbackHandle GpuDevice::RequestInto(std::span<std::byte> output, const GraphicsBuffer& b, AsyncReadback::Callback cb) {
+    TraceBufferReadback(b);
+    ReadbackHandle r = readbacks_.Request(b, output, std::move(cb));
+    if (r->HasError())
+        Fail("readback of a buffer into a native array of " + std::to_string(output.size()) +
+             " bytes: the buffer's bytes do not fit the array");
+    return r;
 }
 
 ReadbackHandle GpuDevice::ReadNow(const Texture& t, AsyncReadback::Callback cb) {

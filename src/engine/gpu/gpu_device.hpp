@@ -26,6 +26,7 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/shader_library.hpp"
 #include "engine/gpu/texture_2d.hpp"
+#include "engine/jobs/native_array.hpp"
 
 namespace engine {
 
@@ -86,6 +87,25 @@ public:
     ReadbackHandle RequestReadback(const Texture& t, AsyncReadback::Callback cb = {});
     ReadbackHandle RequestReadback(const Texture& t, RectInt region, AsyncReadback::Callback cb = {});
     ReadbackHandle RequestReadback(const GraphicsBuffer& b, AsyncReadback::Callback cb = {});
+    // Readbacks into a native array (for jobs that read the results): at delivery the bytes, in
+    // the layout of the texture's format or the buffer's elements, are copied into `output`
+    // before the callback runs. The array must hold exactly those bytes (otherwise the request
+    // completes with an error and LastError says so) and stay allocated until it is done.
+    template <class T>
+    ReadbackHandle RequestReadbackIntoNativeArray(NativeArray<T>& output, const Texture& t,
+                                                  AsyncReadback::Callback cb = {}) {
+        return RequestInto(std::as_writable_bytes(output.AsSpan()), t, std::nullopt, std::move(cb));
+    }
+    template <class T>
+    ReadbackHandle RequestReadbackIntoNativeArray(NativeArray<T>& output, const Texture& t, RectInt region,
+                                                  AsyncReadback::Callback cb = {}) {
+        return RequestInto(std::as_writable_bytes(output.AsSpan()), t, region, std::move(cb));
+    }
+    template <class T>
+    ReadbackHandle RequestReadbackIntoNativeArray(NativeArray<T>& output, const GraphicsBuffer& b,
+                                                  AsyncReadback::Callback cb = {}) {
+        return RequestInto(std::as_writable_bytes(output.AsSpan()), b, std::move(cb));
+    }
     // A readback that is done on return (the callback has run).
     ReadbackHandle ReadNow(const Texture& t, AsyncReadback::Callback cb = {});
     // Synchronous read of a region into another texture at (x, y), converted through floats.
@@ -106,6 +126,10 @@ public:
 
 private:
     bool Fail(std::string message);
+    ReadbackHandle RequestInto(std::span<std::byte> output, const Texture& t, std::optional<RectInt> region,
+                               AsyncReadback::Callback cb);
+    ReadbackHandle RequestInto(std::span<std::byte> output, const GraphicsBuffer& b, AsyncReadback::Callback cb);
+    void TraceBufferReadback(const GraphicsBuffer& b);
     void TraceReadback(GpuOp op, const TextureDesc& d, std::optional<RectInt> region);
 
     ShaderLibrary shaders_;

@@ -16,6 +16,10 @@ void AsyncReadback::Deliver(std::int64_t frame) {
     if (done_) return;
     done_ = true;
     deliveredFrame_ = frame;
+    if (!error_ && !destination_.empty()) {
+        const std::span<const std::byte> d = Data();
+        std::copy(d.begin(), d.end(), destination_.begin());
+    }
     if (callback_) {
         Callback cb = std::move(callback_);
         callback_ = nullptr;
@@ -55,6 +59,27 @@ ReadbackHandle ReadbackQueue::Request(const GraphicsBuffer& buffer, AsyncReadbac
     const auto bytes = buffer.Bytes();
     r->bytes_.assign(bytes.begin(), bytes.end());
     return Enqueue(std::move(r), std::move(cb));
+}
+
+// The destination must match the data byte for byte; a mismatch turns the request into an error.
+ReadbackHandle ReadbackQueue::Into(ReadbackHandle r, std::span<std::byte> destination) {
+    if (r->error_) return r;
+    const std::size_t size = r->texels_ ? r->texels_->ByteSize() : r->bytes_.size();
+    if (destination.size() != size || size == 0)
+        r->error_ = true;
+    else
+        r->destination_ = destination;
+    return r;
+}
+
+ReadbackHandle ReadbackQueue::Request(const Texture& texture, std::optional<RectInt> region,
+                                      std::span<std::byte> destination, AsyncReadback::Callback cb) {
+    return Into(Request(texture, region, std::move(cb)), destination);
+}
+
+ReadbackHandle ReadbackQueue::Request(const GraphicsBuffer& buffer, std::span<std::byte> destination,
+                                      AsyncReadback::Callback cb) {
+    return Into(Request(buffer, std::move(cb)), destination);
 }
 
 void ReadbackQueue::CompleteFrame() {

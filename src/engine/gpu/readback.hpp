@@ -4,6 +4,10 @@
 // completes on the main thread in the device's CompleteFrame: with latency L, a request made
 // before the (n+1)-th CompleteFrame is delivered in the (n+1+L)-th, so latency 0 delivers at
 // the end of the current frame, before the components of the next frame run.
+//
+// A request may name a destination (the bytes of a native array): at delivery the data is
+// copied into it before the callback runs. The destination must hold exactly the data's bytes
+// (otherwise the request completes with an error) and stay allocated until the request is done.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,6 +49,8 @@ public:
 
     // Delivers now (the callback runs at once) if not yet done.
     void WaitForCompletion();
+    // True when the request delivers into a destination of its own.
+    bool HasDestination() const { return !destination_.empty(); }
 
 private:
     friend class ReadbackQueue;
@@ -57,6 +63,7 @@ private:
     std::int64_t currentFrame_ = 0;
     std::unique_ptr<Texture> texels_;
     std::vector<std::byte> bytes_;
+    std::span<std::byte> destination_;
     Callback callback_;
 };
 
@@ -75,6 +82,11 @@ public:
     // A region outside the texture gives a request that completes with an error.
     ReadbackHandle Request(const Texture& texture, std::optional<RectInt> region, AsyncReadback::Callback cb);
     ReadbackHandle Request(const GraphicsBuffer& buffer, AsyncReadback::Callback cb);
+    // The same, delivering into `destination` as well; a size that differs from the data's
+    // gives a request that completes with an error.
+    ReadbackHandle Request(const Texture& texture, std::optional<RectInt> region, std::span<std::byte> destination,
+                           AsyncReadback::Callback cb);
+    ReadbackHandle Request(const GraphicsBuffer& buffer, std::span<std::byte> destination, AsyncReadback::Callback cb);
 
     // Delivers every request that is due, in request order, then advances the frame.
     void CompleteFrame();
@@ -85,6 +97,7 @@ public:
 
 private:
     ReadbackHandle Enqueue(ReadbackHandle r, AsyncReadback::Callback cb);
+    static ReadbackHandle Into(ReadbackHandle r, std::span<std::byte> destination);
 
     int latency_ = 1;
     std::int64_t frame_ = 0;

@@ -144,12 +144,36 @@ void Texture::StoreSpan(int x, int y, int count, const float* values) {
 
 void Texture::StoreRow(int y, const float* values) { StoreSpan(0, y, desc_.width, values); }
 
+namespace {
+
+// Repeats the first texel's `channels` values over the whole array.
+template <class T>
+void RepeatFirstTexel(std::vector<T>& data, int channels) {
+    const std::size_t n = static_cast<std::size_t>(channels);
+    if (n == 1) {
+        std::fill(data.begin() + 1, data.end(), data[0]);
+        return;
+    }
+    // Doubling block copies: log2(texels) large copies instead of one small copy a texel.
+    for (std::size_t done = n; done < data.size();) {
+        const std::size_t step = std::min(done, data.size() - done);
+        std::memcpy(data.data() + done, data.data(), step * sizeof(T));
+        done += step;
+    }
+}
+
+}  // namespace
+
 void Texture::Fill(Vector4 value) {
-    // Quantise once into texel 0, then repeat its bytes.
+    // Quantised once, then repeated: the same codes a store into every texel gives.
+    if (desc_.width <= 0 || desc_.height <= 0) return;
     Store(0, 0, value);
-    const std::size_t texel = static_cast<std::size_t>(BytesPerTexel(desc_.format));
-    std::byte* bytes = RawBytes();
-    for (std::size_t at = texel, end = ByteSize(); at < end; at += texel) std::memcpy(bytes + at, bytes, texel);
+    switch (EncodingOf(desc_.format)) {
+        case ChannelEncoding::UNorm8: RepeatFirstTexel(u8_, channels_); break;
+        case ChannelEncoding::UNorm16:
+        case ChannelEncoding::Half: RepeatFirstTexel(u16_, channels_); break;
+        case ChannelEncoding::Float: RepeatFirstTexel(f32_, channels_); break;
+    }
     for (std::unique_ptr<Texture>& level : mips_) level->Fill(value);
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/audio/audio_types.hpp"
+#include "engine/gpu/gpu_device.hpp"
 #include "engine/input/input.hpp"
 #include "engine/jobs/allocator.hpp"
 #include "engine/jobs/job_system.hpp"
@@ -24,6 +25,7 @@ World::World(WorldSettings settings)
       time_(config_.time),
       allocations_(std::make_unique<AllocationTracker>()),
       jobs_(std::make_unique<JobSystem>(config_.workerThreads)),
+      gpu_(std::make_unique<GpuDevice>(config_.workerThreads)),
       input_(std::make_unique<Input>()),
       types_(std::make_unique<TypeRegistry>()),
       assets_(std::make_unique<Assets>(*this, config_.assetRoot)),
@@ -90,6 +92,7 @@ void World::Tick(float frameSeconds) {
 
     DestroyPending();
     scenes_->CompleteBackgroundLoads();
+    gpu_->CompleteFrame();
     for (auto& [t, s] : systems_) s->OnFrameEnd();
     MergePending();
 }

@@ -6,7 +6,8 @@
 //   3. fixed steps while the accumulated time allows: OnFixedStep, systems simulate, contacts
 //   4. OnFrame of every live component, then routines
 //   5. pose constraints, OnAfterFrame, the camera update
-//   6. deferred destruction, scene-load completion, systems' OnFrameEnd
+//   6. deferred destruction, scene-load completion, readback completion (the GPU device
+//      completes its frame), systems' OnFrameEnd
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -34,6 +35,7 @@ class QualityLevels;
 class Template;
 class JobSystem;
 class AllocationTracker;
+class GpuDevice;
 
 struct WorldSettings {
     TimeSettings time;
@@ -90,6 +92,9 @@ public:
     Input& input() { return *input_; }
     RoutineScheduler& routines() { return routines_; }
     JobSystem& jobs() { return *jobs_; }
+    // The GPU stand-in of this world (as many threads as workerThreads); its readbacks are
+    // delivered at the end of every frame.
+    GpuDevice& gpu() { return *gpu_; }
     AllocationTracker& allocations() { return *allocations_; }
     TypeRegistry& types() { return *types_; }
     Assets& assets() { return *assets_; }
@@ -172,6 +177,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<AllocationTracker> allocations_;
     std::unique_ptr<JobSystem> jobs_;
+    std::unique_ptr<GpuDevice> gpu_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<TypeRegistry> types_;
     std::unique_ptr<Assets> assets_;

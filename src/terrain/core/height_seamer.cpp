@@ -1,5 +1,10 @@
 #include "terrain/core/height_seamer.hpp"
 
+#include <algorithm>
+
+#include "engine/scene/scene_object.hpp"
+#include "terrain/core/map_kernels.hpp"
+
 namespace rivlo {
 
 using namespace engine;
@@ -54,6 +59,7 @@ bool RegisterHeightSeamer(ShaderLibrary& library) {
 }
 
 bool SeamHeightEdge(GpuDevice& gpu, TileSide side, Texture& terrain, Texture& neighbour) {
+    EnsureMapKernels(gpu);
     ComputeShader* shader = gpu.LoadComputeShader(kHeightSeamerCompute);
     if (!shader) return false;
     const int kernel = shader->FindKernel(SeamKernelName(side));
@@ -67,6 +73,32 @@ bool SeamHeightEdge(GpuDevice& gpu, TileSide side, Texture& terrain, Texture& ne
     shader->SetTexture(kernel, "_Terrain", nullptr);
     shader->SetTexture(kernel, "_Neighbor", nullptr);
     return ok;
+}
+
+int SeamHeightMaps(GpuDevice& gpu, const std::vector<TerrainTile*>& tiles, const TileDictionary<RenderTexture*>& heightMaps,
+                   Log* log) {
+    int edges = 0;
+    const auto inList = [&](const TerrainTile* n) { return n && std::find(tiles.begin(), tiles.end(), n) != tiles.end(); };
+    for (TerrainTile* t : tiles) {
+        RenderTexture* map = heightMaps.Get(t);
+        if (!map) continue;
+        const std::pair<TileSide, TerrainTile*> sides[] = {
+            {TileSide::Left, t->left()}, {TileSide::Right, t->right()}, {TileSide::Top, t->top()}, {TileSide::Bottom, t->bottom()}};
+        for (const auto& [side, n] : sides) {
+            RenderTexture* other = inList(n) ? heightMaps.Get(n) : nullptr;
+            if (!other) continue;
+            // Tiles of one composition share a resolution; another size is left out.
+            if (other->Width() != map->Width() || other->Height() != map->Height()) {
+                if (log)
+                    log->Warning("Height seam between " + t->sceneObject().name() + " and " + n->sceneObject().name() +
+                                 " skipped: height maps of " + std::to_string(map->Width()) + " and " +
+                                 std::to_string(other->Width()) + " texels");
+                continue;
+            }
+            if (SeamHeightEdge(gpu, side, *map, *other)) ++edges;
+        }
+    }
+    return edges;
 }
 
 }  // namespace rivlo

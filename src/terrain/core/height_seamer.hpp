@@ -12,8 +12,9 @@
 // the corners where three or four tiles meet included, ends with one value in every tile.
 // (Pulling the neighbour's border, or writing the mean into both, leaves some corner texels
 // unequal for some tile orders.)
-#include <algorithm>
+#include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/gpu/gpu_device.hpp"
 #include "terrain/core/tile_maps.hpp"
 
@@ -34,24 +35,9 @@ bool SeamHeightEdge(engine::GpuDevice& gpu, TileSide side, engine::Texture& terr
 
 // Every shared edge of the tiles in `tiles` (in list order, sides left, right, top, bottom),
 // seamed when the neighbour is in the list and both have a map in `heightMaps`. Answers the
-// number of edges dispatched.
-template <class TileList, class Dictionary>
-int SeamHeightMaps(engine::GpuDevice& gpu, const TileList& tiles, const Dictionary& heightMaps) {
-    int edges = 0;
-    const auto inList = [&](const engine::TerrainTile* n) {
-        return n && std::find(std::begin(tiles), std::end(tiles), n) != std::end(tiles);
-    };
-    for (engine::TerrainTile* t : tiles) {
-        engine::Texture* map = MapOf(t, heightMaps);
-        if (!map) continue;
-        const std::pair<TileSide, engine::TerrainTile*> sides[] = {
-            {TileSide::Left, t->left()}, {TileSide::Right, t->right()}, {TileSide::Top, t->top()}, {TileSide::Bottom, t->bottom()}};
-        for (const auto& [side, n] : sides) {
-            engine::Texture* other = inList(n) ? MapOf(n, heightMaps) : nullptr;
-            if (other && SeamHeightEdge(gpu, side, *map, *other)) ++edges;
-        }
-    }
-    return edges;
-}
+// number of edges dispatched. A neighbour whose map has another size is left out, with a
+// warning in `log` when one is given.
+int SeamHeightMaps(engine::GpuDevice& gpu, const std::vector<engine::TerrainTile*>& tiles,
+                   const TileDictionary<engine::RenderTexture*>& heightMaps, engine::Log* log = nullptr);
 
 }  // namespace rivlo

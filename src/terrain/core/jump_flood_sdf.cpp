@@ -5,6 +5,7 @@
 #include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/kernel_scratch.hpp"
+#include "terrain/core/map_kernels.hpp"
 
 namespace rivlo {
 
@@ -140,6 +141,7 @@ RenderTexture* JumpFloodSDF::CreateTemporaryRT(GpuDevice& gpu, const Texture* so
 }
 
 Texture* JumpFloodSDF::Generate(GpuDevice& gpu, const Texture& source, Texture& output, int channel, float zoom) {
+    EnsureMapKernels(gpu);
     auto mat = gpu.CreateMaterial(kJumpFloodShader);
     if (!mat) return &output;
     mat->SetInt("_Channel", channel);

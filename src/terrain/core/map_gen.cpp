@@ -1,6 +1,7 @@
 #include "terrain/core/map_gen.hpp"
 
-#include "terrain/core/map_gen_kernels.hpp"
+#include "engine/scene/world.hpp"
+#include "terrain/core/map_kernels.hpp"
 
 namespace rivlo {
 
@@ -64,6 +65,7 @@ Vector4 MapGen::RealSizeOf(const TerrainTile& t) {
 }
 
 RenderTexture* MapGen::GenerateNormalMap(GpuDevice& gpu, const EdgeMaps& heights, Vector4 realSize, int width, int height) {
+    EnsureMapKernels(gpu);
     auto mat = gpu.CreateMaterial(kNormalMapShader);
     if (!mat || !heights.self) return nullptr;
     RenderTexture* rt = gpu.GetTemporary({width, height, TextureFormat::RGBA8, true, false, false});
@@ -84,6 +86,7 @@ RenderTexture* MapGen::GenerateNormalMap(GpuDevice& gpu, const EdgeMaps& heights
 }
 
 RenderTexture* MapGen::GenerateCurvatureMap(GpuDevice& gpu, const EdgeMaps& normals, int width, int height) {
+    EnsureMapKernels(gpu);
     auto mat = gpu.CreateMaterial(kCurvatureMapShader);
     if (!mat || !normals.self) return nullptr;
     RenderTexture* rt = gpu.GetTemporary({width, height, TextureFormat::R8, true, false, false});
@@ -103,6 +106,7 @@ RenderTexture* MapGen::GenerateCurvatureMap(GpuDevice& gpu, const EdgeMaps& norm
 }
 
 RenderTexture* MapGen::GenerateFlowMap(GpuDevice& gpu, const EdgeMaps& heights) {
+    EnsureMapKernels(gpu);
     ComputeShader* flow = gpu.LoadComputeShader(kFlowMapCompute);
     if (!flow || !heights.self) return nullptr;
     const int b = FlowBorder(heights.self->Width());
@@ -213,6 +217,56 @@ RenderTexture* MapGen::NineCombine(GpuDevice& gpu, const NineMaps& maps, int b, 
         CopyIf(gpu, fits(maps.bottomRight) ? maps.bottomRight : nullptr, RectInt{0, h - b, b, b}, *rt, W - b, 0);
     }
     return rt;
+}
+
+RenderTexture* MapGen::GenerateNormalMap(TerrainTile* t, TileDictionary<RenderTexture*>& heightMaps, int width, int height) {
+    return GenerateNormalMap(t->world().gpu(), FindEdgeMaps(*t, heightMaps), RealSizeOf(*t), width, height);
+}
+
+RenderTexture* MapGen::GenerateCurvatureMap(TerrainTile* t, TileDictionary<RenderTexture*>& normals, int width, int height) {
+    return GenerateCurvatureMap(t->world().gpu(), FindEdgeMaps(*t, normals), width, height);
+}
+
+RenderTexture* MapGen::GenerateFlowMap(TerrainTile* t, TileDictionary<RenderTexture*>& heights) {
+    return GenerateFlowMap(t->world().gpu(), FindEdgeMaps(*t, heights));
+}
+
+RenderTexture* MapGen::QuadCombine(TerrainTile* t, TileDictionary<RenderTexture*>& maps, int borderPixels) {
+    return QuadCombine(t->world().gpu(), FindEdgeMaps(*t, maps), borderPixels);
+}
+
+RenderTexture* MapGen::NineCombine(TerrainTile* t, TileDictionary<RenderTexture*>& maps, int borderPixels) {
+    return NineCombine(t->world().gpu(), FindNineMaps(*t, maps), borderPixels);
+}
+
+namespace {
+
+template <class Mask>
+NineMaps CurrentMasks(const TerrainTile& t, TileDictionary<OcclusionData*>& ods, Mask mask) {
+    return GatherNineMaps(t, [&](const TerrainTile* tile) -> Texture* {
+        OcclusionData* const* od = ods.Find(tile);
+        return od && *od ? mask(**od) : nullptr;
+    });
+}
+
+}  // namespace
+
+RenderTexture* MapGen::NineCombineCurrentTreeMask(TerrainTile* t, TileDictionary<OcclusionData*>& ods, int borderPixels) {
+    const NineMaps maps = CurrentMasks(*t, ods, [](OcclusionData& od) { return od.currentTreeMask; });
+    if (!maps.edges.self) return nullptr;
+    TextureDesc d = maps.edges.self->Desc();
+    d.format = TextureFormat::R8;
+    d.srgb = false;
+    d.randomWrite = false;
+    return NineCombine(t->world().gpu(), maps, borderPixels, &d);
+}
+
+RenderTexture* MapGen::NineCombineCurrentObjectMask(TerrainTile* t, TileDictionary<OcclusionData*>& ods, int borderPixels) {
+    const NineMaps maps = CurrentMasks(*t, ods, [](OcclusionData& od) { return od.currentObjectMask; });
+    if (!maps.edges.self) return nullptr;
+    TextureDesc d = maps.edges.self->Desc();
+    d.randomWrite = false;
+    return NineCombine(t->world().gpu(), maps, borderPixels, &d);
 }
 
 }  // namespace rivlo

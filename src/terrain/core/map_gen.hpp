@@ -6,6 +6,7 @@
 // caller releases. The kernels and encodings are described in map_gen_kernels.hpp.
 #include "engine/core/vector.hpp"
 #include "engine/gpu/gpu_device.hpp"
+#include "terrain/core/occlusion_data.hpp"
 #include "terrain/core/tile_maps.hpp"
 
 namespace rivlo {
@@ -46,22 +47,23 @@ public:
     static engine::RenderTexture* NineCombine(engine::GpuDevice& gpu, const NineMaps& maps, int border,
                                               const engine::TextureDesc* descriptor = nullptr);
 
-    // --- the same over the composer's dictionaries of maps by tile
-    template <class Dictionary>
-    static engine::RenderTexture* GenerateNormalMap(engine::GpuDevice& gpu, const engine::TerrainTile& t,
-                                                    const Dictionary& heightMaps, int width, int height) {
-        return GenerateNormalMap(gpu, FindEdgeMaps(t, heightMaps), RealSizeOf(t), width, height);
-    }
-    template <class Dictionary>
-    static engine::RenderTexture* GenerateCurvatureMap(engine::GpuDevice& gpu, const engine::TerrainTile& t,
-                                                       const Dictionary& normals, int width, int height) {
-        return GenerateCurvatureMap(gpu, FindEdgeMaps(t, normals), width, height);
-    }
-    template <class Dictionary>
-    static engine::RenderTexture* GenerateFlowMap(engine::GpuDevice& gpu, const engine::TerrainTile& t,
-                                                  const Dictionary& heights) {
-        return GenerateFlowMap(gpu, FindEdgeMaps(t, heights));
-    }
+    // --- the composer's forms: the tile's own device (its world's), maps by tile
+    static engine::RenderTexture* GenerateNormalMap(engine::TerrainTile* t, TileDictionary<engine::RenderTexture*>& heightMaps,
+                                                    int width, int height);
+    static engine::RenderTexture* GenerateCurvatureMap(engine::TerrainTile* t, TileDictionary<engine::RenderTexture*>& normals,
+                                                       int width, int height);
+    static engine::RenderTexture* GenerateFlowMap(engine::TerrainTile* t, TileDictionary<engine::RenderTexture*>& heights);
+    static engine::RenderTexture* QuadCombine(engine::TerrainTile* t, TileDictionary<engine::RenderTexture*>& maps,
+                                              int borderPixels);
+    static engine::RenderTexture* NineCombine(engine::TerrainTile* t, TileDictionary<engine::RenderTexture*>& maps,
+                                              int borderPixels);
+    // The current tree (object) masks of t and its eight neighbours from their occlusion
+    // records: single-channel 8-bit for trees, the object mask's format for objects. Null when
+    // t has no record or no current mask.
+    static engine::RenderTexture* NineCombineCurrentTreeMask(engine::TerrainTile* t, TileDictionary<OcclusionData*>& ods,
+                                                             int borderPixels);
+    static engine::RenderTexture* NineCombineCurrentObjectMask(engine::TerrainTile* t, TileDictionary<OcclusionData*>& ods,
+                                                               int borderPixels);
 
     // (scale x · Rh, 2 · scale y, scale z · Rh, 0) of a tile; zero without terrain data.
     static engine::Vector4 RealSizeOf(const engine::TerrainTile& t);

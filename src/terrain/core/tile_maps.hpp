@@ -2,8 +2,9 @@
 // A tile's map together with the maps of the same kind of the tiles around it. Map generators
 // and combinations read neighbours through these, so that they work on plain textures (tests,
 // tools) as well as on the composer's per-tile dictionaries. A missing side is null.
-#include "engine/gpu/texture.hpp"
+#include "engine/gpu/render_texture.hpp"
 #include "engine/terrain/terrain_tile.hpp"
+#include "terrain/core/tile_dictionary.hpp"
 
 namespace rivlo {
 
@@ -26,15 +27,6 @@ struct NineMaps {
     engine::Texture* bottomLeft = nullptr;
     engine::Texture* bottomRight = nullptr;
 };
-
-// The entry of `tile` in a dictionary of maps by tile (any map type with find(), keyed by tile
-// pointer, holding texture pointers), or null when the tile is missing or has no entry.
-template <class Dictionary>
-engine::Texture* MapOf(const engine::TerrainTile* tile, const Dictionary& maps) {
-    if (!tile) return nullptr;
-    auto it = maps.find(const_cast<engine::TerrainTile*>(tile));
-    return it == maps.end() ? nullptr : it->second;
-}
 
 // `lookup(tile)` answers a tile's map or null (it is called with null for a missing side).
 template <class Lookup>
@@ -64,14 +56,12 @@ NineMaps GatherNineMaps(const engine::TerrainTile& t, Lookup&& lookup) {
     return m;
 }
 
-template <class Dictionary>
-EdgeMaps FindEdgeMaps(const engine::TerrainTile& t, const Dictionary& maps) {
-    return GatherEdgeMaps(t, [&](const engine::TerrainTile* tile) { return MapOf(tile, maps); });
+// The same over the composer's dictionaries of maps by tile.
+inline EdgeMaps FindEdgeMaps(const engine::TerrainTile& t, const TileDictionary<engine::RenderTexture*>& maps) {
+    return GatherEdgeMaps(t, [&](const engine::TerrainTile* tile) -> engine::Texture* { return maps.Get(tile); });
 }
-
-template <class Dictionary>
-NineMaps FindNineMaps(const engine::TerrainTile& t, const Dictionary& maps) {
-    return GatherNineMaps(t, [&](const engine::TerrainTile* tile) { return MapOf(tile, maps); });
+inline NineMaps FindNineMaps(const engine::TerrainTile& t, const TileDictionary<engine::RenderTexture*>& maps) {
+    return GatherNineMaps(t, [&](const engine::TerrainTile* tile) -> engine::Texture* { return maps.Get(tile); });
 }
 
 }  // namespace rivlo

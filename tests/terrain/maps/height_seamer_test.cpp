@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <unordered_map>
 
 #include "map_fixture.hpp"
 #include "terrain/core/height_seamer.hpp"
@@ -38,7 +37,7 @@ std::unique_ptr<RenderTexture> CornerStampTile(int tx, int tz) {
 struct Grid {
     std::array<TerrainTile, 4> tiles;  // (0,0), (1,0), (0,1), (1,1)
     std::array<std::unique_ptr<RenderTexture>, 4> maps;
-    std::unordered_map<TerrainTile*, RenderTexture*> byTile;
+    TileDictionary<RenderTexture*> byTile;
     Grid() {
         TerrainTile* t = tiles.data();
         // SetNeighbors(left, top, right, bottom)

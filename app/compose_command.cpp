@@ -1,0 +1,317 @@
+#include "compose_command.hpp"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <csetjmp>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/gpu/gpu_device.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/terrain/terrain_tile.hpp"
+#include "terrain/core/geoloom.hpp"
+#include "world_setup.hpp"
+
+namespace rivlo::app {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kMaxFrames = 600;  // frames to wait for a composition and its spawn work
+
+// One PNG from rows of packed samples (8 or 16 bits, 1 or 4 channels). Image rows run from +z
+// (top) down to −z, so the picture is the tile seen from above with +x right.
+bool WritePng(const fs::path& file, int width, int height, int channels, int bits,
+              const std::vector<std::uint8_t>& rowsBottomUp, std::string& error) {
+    std::FILE* fp = std::fopen(file.c_str(), "wb");
+    if (!fp) {
+        error = file.string() + ": cannot write";
+        return false;
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, fp);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bits,
+                     channels == 1 ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        if (bits == 16) png_set_swap(png);  // our samples are little-endian
+        const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) * (bits / 8);
+        for (int y = height - 1; y >= 0; --y)
+            png_write_row(png, rowsBottomUp.data() + static_cast<std::size_t>(y) * stride);
+        png_write_end(png, nullptr);
+    } else {
+        ok = false;
+    }
+    png_destroy_write_struct(&png, &info);
+    const bool closed = std::fclose(fp) == 0;
+    if (!ok || !closed) error = file.string() + ": writing the PNG failed";
+    return ok && closed;
+}
+
+bool WriteTexturePng(const fs::path& file, const engine::Texture& t, std::string& error) {
+    using engine::TextureFormat;
+    const auto bytes = t.Bytes();
+    const std::vector<std::uint8_t> raw(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                        reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size());
+    switch (t.Format()) {
+        case TextureFormat::R8: return WritePng(file, t.Width(), t.Height(), 1, 8, raw, error);
+        case TextureFormat::R16: return WritePng(file, t.Width(), t.Height(), 1, 16, raw, error);
+        case TextureFormat::RGBA8: return WritePng(file, t.Width(), t.Height(), 4, 8, raw, error);
+        default: error = file.string() + ": no PNG layout for " + engine::Describe(t.Desc()); return false;
+    }
+}
+
+// A file-name stem from an object path: letters, digits, '-' and '_' kept, the rest '_'.
+std::string Stem(const std::string& path) {
+    std::string s;
+    for (char c : path) s += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') ? c : '_';
+    return s.empty() ? "tile" : s;
+}
+
+// Pass timings, the progress line for long compositions, and each tile's normal map.
+class ComposeWatcher : public CompositionObserver {
+public:
+    void OnPass(std::string_view pass, int tile, int tileCount) override {
+        const Clock::time_point now = Clock::now();
+        if (!open_ || passes_.back().first != pass) {
+            Close(now);
+            passes_.emplace_back(std::string(pass), 0.0);
+            passStart_ = now;
+            open_ = true;
+        }
+        if (tile == tileCount) Close(now);
+        if (now - start_ > std::chrono::seconds(1) && now - lastShown_ > std::chrono::milliseconds(200)) {
+            std::cerr << "\rrivlo compose: " << pass << ' ' << std::min(tile + 1, tileCount) << '/' << tileCount
+                      << "          " << std::flush;
+            lastShown_ = now;
+            shown_ = true;
+        }
+    }
+    void BeforeWriteBack(engine::TerrainTile& tile, const DataCache& cache) override {
+        if (engine::RenderTexture* const* n = cache.normalMaps.Find(&tile); n && *n) {
+            auto copy = std::make_unique<engine::Texture>((*n)->Desc(), (*n)->Name());
+            copy->CopyRegionFrom(**n, 0, 0, (*n)->Width(), (*n)->Height(), 0, 0);
+            normals[&tile] = std::move(copy);
+        }
+    }
+    void Begin() {
+        start_ = Clock::now();
+        lastShown_ = start_;
+    }
+    void End() {
+        Close(Clock::now());
+        if (shown_) std::cerr << '\n';
+    }
+    nlohmann::json Timings() const {
+        nlohmann::json out = nlohmann::json::array();
+        for (const auto& [pass, ms] : passes_) out.push_back({{"pass", pass}, {"milliseconds", ms}});
+        return out;
+    }
+
+    std::map<const engine::TerrainTile*, std::unique_ptr<engine::Texture>> normals;
+
+private:
+    void Close(Clock::time_point now) {
+        if (!open_) return;
+        passes_.back().second += std::chrono::duration<double, std::milli>(now - passStart_).count();
+        open_ = false;
+    }
+
+    std::vector<std::pair<std::string, double>> passes_;
+    Clock::time_point start_, passStart_, lastShown_;
+    bool open_ = false, shown_ = false;
+};
+
+// Moves the staged files into `out` (made when missing); the staging folder goes away.
+bool Publish(const fs::path& staging, const fs::path& out, std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(out, ec)) {
+        fs::create_directories(out.parent_path().empty() ? fs::path(".") : out.parent_path(), ec);
+        fs::rename(staging, out, ec);
+        if (!ec) return true;
+    }
+    if (fs::exists(out) && !fs::is_directory(out)) {
+        error = out.string() + ": exists and is not a folder";
+        return false;
+    }
+    for (const auto& entry : fs::directory_iterator(staging)) {
+        fs::rename(entry.path(), out / entry.path().filename(), ec);
+        if (ec) {
+            error = (out / entry.path().filename()).string() + ": " + ec.message();
+            return false;
+        }
+    }
+    fs::remove_all(staging, ec);
+    return true;
+}
+
+struct Staging {
+    fs::path dir;
+    ~Staging() {
+        std::error_code ec;
+        if (!dir.empty()) fs::remove_all(dir, ec);
+    }
+};
+
+}  // namespace
+
+int RunCompose(const ComposeOptions& o) {
+    engine::WorldSettings settings;
+    settings.assetRoot = o.assets;
+    settings.workerThreads = o.threads;
+    engine::World world(settings);
+    world.log().EchoToStderr(true, engine::LogLevel::Warning);
+    PrepareWorld(world);
+    world.gpu().Trace().SetEnabled(o.trace);
+
+    std::vector<std::string> events;
+    auto record = [&](const char* name) {
+        return [&events, &world, name] {
+            events.push_back(std::string(name) + " frame " + std::to_string(world.time().frameCount()));
+        };
+    };
+    struct Listeners {
+        int cancel, begin, finished;
+        ~Listeners() {
+            Geoloom::OnCancelUpdating.RemoveListener(cancel);
+            Geoloom::OnBeginUpdating.RemoveListener(begin);
+            Geoloom::OnFinishedUpdating.RemoveListener(finished);
+        }
+    } listeners{Geoloom::OnCancelUpdating.AddListener(record("OnCancelUpdating")),
+                Geoloom::OnBeginUpdating.AddListener(record("OnBeginUpdating")),
+                Geoloom::OnFinishedUpdating.AddListener(record("OnFinishedUpdating"))};
+
+    const auto mark = world.gpu().Pool().BeginScope();
+    if (!LoadStartScene(world, o.assets, o.scene, false)) {
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load";
+        if (!world.log().entries().empty()) std::cerr << ": " << world.log().entries().back().text;
+        std::cerr << '\n';
+        return 1;
+    }
+    Geoloom* composer = Geoloom::instance(world);
+    if (!composer) {
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene has no Geoloom component\n";
+        return 1;
+    }
+    ComposeWatcher watcher;
+    composer->observer = &watcher;
+    watcher.Begin();
+    composer->Invalidate(std::nullopt, InvalidateType::All);
+    int frames = 0;
+    const float dt = 1.0f / 60.0f;
+    do {
+        world.Tick(dt);
+        ++frames;
+    } while ((composer->needUpdate || composer->IsModifyingTerrain()) && frames < kMaxFrames);
+    watcher.End();
+    composer->observer = nullptr;
+    if (composer->needUpdate || composer->IsModifyingTerrain()) {
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the composition did not finish in " << kMaxFrames
+                  << " frames\n";
+        return 1;
+    }
+    const std::vector<engine::TerrainTile*> tiles = composer->terrains();
+    if (tiles.empty()) {
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the composer found no terrain tiles\n";
+        return 1;
+    }
+
+    Staging staging;
+    staging.dir = o.out.parent_path() / (o.out.filename().string() + ".partial-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(staging.dir, ec);
+    if (!fs::create_directories(staging.dir, ec)) {
+        std::cerr << "rivlo compose: " << staging.dir.string() << ": cannot make the folder: " << ec.message() << '\n';
+        return 1;
+    }
+
+    std::string error;
+    nlohmann::json tileList = nlohmann::json::array();
+    std::map<std::string, int> stems;
+    for (engine::TerrainTile* tile : tiles) {
+        engine::TerrainData& d = *tile->terrainData;
+        std::string stem = Stem(tile->sceneObject().path());
+        if (int n = stems[stem]++; n > 0) stem += "_" + std::to_string(n);
+        nlohmann::json files;
+        auto write = [&](const std::string& key, const std::string& name, const engine::Texture& t) {
+            if (!WriteTexturePng(staging.dir / name, t, error)) return false;
+            files[key] = name;
+            return true;
+        };
+        bool ok = write("height", stem + ".height.png", d.heightmapTexture()) &&
+                  write("holes", stem + ".holes.png", d.holesTexture());
+        if (auto it = watcher.normals.find(tile); ok && it != watcher.normals.end())
+            ok = write("normal", stem + ".normal.png", *it->second);
+        nlohmann::json alpha = nlohmann::json::array();
+        for (int i = 0; ok && i < d.alphamapTextureCount(); ++i) {
+            const std::string name = stem + ".alpha" + std::to_string(i) + ".png";
+            ok = WriteTexturePng(staging.dir / name, d.alphamapTexture(i), error);
+            alpha.push_back(name);
+        }
+        if (!ok) {
+            std::cerr << "rivlo compose: " << error << '\n';
+            return 1;
+        }
+        files["alpha"] = alpha;
+        nlohmann::json layers = nlohmann::json::array();
+        for (const auto& layer : d.terrainLayers()) layers.push_back(layer ? layer->name : std::string());
+        const engine::Vector3 p = tile->GetPosition();
+        tileList.push_back({{"path", tile->sceneObject().path()},
+                            {"position", {p.x, p.y, p.z}},
+                            {"size", {d.size.x, d.size.y, d.size.z}},
+                            {"heightmapResolution", d.heightmapTexture().Width()},
+                            {"alphamapResolution", d.alphamapResolution},
+                            {"holesResolution", d.holesResolution()},
+                            {"layers", layers},
+                            {"files", files}});
+    }
+
+    nlohmann::json summary = {
+        {"scene", o.scene.string()},
+        {"frames", frames},
+        {"tiles", tileList},
+        {"events", events},
+        {"passes", watcher.Timings()},
+        {"outstandingRenderTextures", world.gpu().Pool().Outstanding(mark).size()},
+        {"heightEncoding", "16-bit stored height: 65535 = twice the tile's height range; rows from +z down"},
+    };
+    if (o.trace) {
+        std::ofstream trace(staging.dir / "trace.txt");
+        trace << world.gpu().Trace().ToString();
+        summary["trace"] = "trace.txt";
+        if (!trace) {
+            std::cerr << "rivlo compose: " << (staging.dir / "trace.txt").string() << ": cannot write\n";
+            return 1;
+        }
+    }
+    {
+        std::ofstream out(staging.dir / "summary.json");
+        out << summary.dump(2) << '\n';
+        if (!out) {
+            std::cerr << "rivlo compose: " << (staging.dir / "summary.json").string() << ": cannot write\n";
+            return 1;
+        }
+    }
+    if (!Publish(staging.dir, o.out, error)) {
+        std::cerr << "rivlo compose: " << error << '\n';
+        return 1;
+    }
+    staging.dir.clear();
+    std::cout << "composed " << tiles.size() << " tiles into " << o.out.string() << '\n';
+    return 0;
+}
+
+}  // namespace rivlo::app

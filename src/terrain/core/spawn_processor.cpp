@@ -1,0 +1,7 @@
+#include "terrain/core/spawn_processor.hpp"
+
+namespace rivlo {
+
+bool SpawnProcessor::IsModifyingTerrain = false;
+
+}  // namespace rivlo
