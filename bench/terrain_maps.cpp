@@ -140,7 +140,7 @@ void BM_CurvatureMap(benchmark::State& state) {
     RenderTexture* n = MapGen::GenerateNormalMap(t.gpu, EdgeMaps{t.heights.get()}, {513, 200, 513, 0}, kSize, kSize);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        RenderTexture* c = MapGen::GenerateCurvatureMap(t.gpu, EdgeMaps{n}, 512, 512);
+        RenderTexture* c = MapGen::GenerateCurvatureMap(t.gpu, EdgeMaps{n}, {513, 200, 513, 0}, 512, 512);
         bytes = c->ByteSize();
         t.gpu.ReleaseTemporary(c);
     }

@@ -24,12 +24,11 @@ constexpr PropertyId kPaintAreaClamp = PropertyToId("_PaintAreaClamp");
 
 float Saturate(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-// 1 − eased band position for the distance d from the stamp centre (0 centre, 1 edge).
+// 1 − eased band position of d (0 centre, 1 edge of the footprint), moved by the noise first.
 float Band(const FalloffParams& f, float d, float noise) {
-    if (d > 1.0f) return 0.0f;
     const float r0 = f.range.x, r1 = f.range.y;
     const float width = r1 - r0;
-    const float moved = d + noise * width;
+    const float moved = d + noise;
     const float t = width > 0.0f ? Saturate((moved - r0) / width) : (moved >= r0 ? 1.0f : 0.0f);
     return 1.0f - Ease(f.easing, t);
 }
@@ -43,7 +42,7 @@ float TextureValue(const FalloffParams& f, Vector2 p) {
     const float scale = f.textureScale != 0.0f ? f.textureScale : 1.0f;
     const Vector2 q{(c * x - s * y) / scale + 0.5f, (s * x + c * y) / scale + 0.5f};
     if (f.clampTexture && (q.x < 0.0f || q.x > 1.0f || q.y < 0.0f || q.y > 1.0f)) return 0.0f;
-    return Saturate(SampleChannel(*f.texture, q, f.textureChannel) * f.textureParams.x + f.textureParams.y);
+    return SampleChannel(*f.texture, q, f.textureChannel) * f.textureParams.x + f.textureParams.y;
 }
 
 }  // namespace
@@ -98,13 +97,15 @@ float EvaluateFalloff(const FalloffParams& f, const FalloffPoint& at) {
     const Vector2 p = at.stamp;
     float v = 1.0f;
     if (f.shape != FalloffShape::Global) {
-        const float ex = std::fabs(2.0f * p.x - 1.0f), ey = std::fabs(2.0f * p.y - 1.0f);
         const float noise = f.noise.kind == NoiseKind::None ? 0.0f : EvaluateNoise(f.noise, {at.worldKm, p});
-        if (f.shape == FalloffShape::Range) {
-            v = Band(f, std::sqrt(ex * ex + ey * ey), noise);
+        const float ex = std::fabs(2.0f * p.x - 1.0f), ey = std::fabs(2.0f * p.y - 1.0f);
+        if (f.shape == FalloffShape::Texture) {
+            // A painted mask passes an empty band (1, 1): its value is the falloff itself.
+            const float t = TextureValue(f, p);
+            v = f.range.y > f.range.x ? Band(f, 1.0f - t, noise) : Saturate(t);
         } else {
-            v = Band(f, std::max(ex, ey), noise);
-            if (f.shape == FalloffShape::Texture && v > 0.0f) v *= TextureValue(f, p);
+            const float d = f.shape == FalloffShape::Range ? std::sqrt(ex * ex + ey * ey) : std::max(ex, ey);
+            v = d > 1.0f ? 0.0f : Band(f, d, noise);
         }
     }
     if (f.splineArea) {

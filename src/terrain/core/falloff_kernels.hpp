@@ -6,16 +6,15 @@
 //   Global (no falloff keyword)      f = 1
 //   Box    ("_USEFALLOFF")           d = max(|2p.x − 1|, |2p.y − 1|)
 //   Range  ("_USEFALLOFFRANGE")      d = |2p − 1| (radial)
-//     then t = saturate((d + noise · (r1 − r0) − r0) / (r1 − r0)) with "_Falloff" = (r0, r1),
-//     the easing keyword ("_FALLOFFSMOOTHSTEP", "_FALLOFFEASEIN", "_FALLOFFEASEOUT",
-//     "_FALLOFFEASEINOUT") applied to t, f = 1 − t; f = 0 outside the footprint (d > 1).
-//     The falloff noise ("_FALLOFF" + noise keyword, "_FalloffNoise" …) moves the edge by up
-//     to its value times the width of the band.
+//     then t = saturate((d + noise − r0) / (r1 − r0)) with "_Falloff" = (r0, r1), the easing
+//     keyword ("_FALLOFFSMOOTHSTEP", "_FALLOFFEASEIN", "_FALLOFFEASEOUT", "_FALLOFFEASEINOUT")
+//     applied to t, f = 1 − t; f = 0 outside the footprint (d > 1). The falloff noise
+//     ("_FALLOFF" + noise keyword, "_FalloffNoise" …) offsets d by its value.
 //   Texture ("_USEFALLOFFTEXTURE")   v = channel "_FalloffTextureChannel" of "_FalloffTexture"
 //     at p turned by "_FalloffTextureRotScale".x degrees and scaled by its .y about the centre,
-//     remapped to saturate(v · params.x + params.y) with "_FalloffTextureParams"; outside
-//     [0, 1]² v = 0 with "_CLAMPFALLOFFTEXTURE", else the texture's wrap mode decides.
-//     f = v times the box falloff above (a painted mask passes (1, 1): a hard footprint edge).
+//     remapped as v · params.x + params.y with "_FalloffTextureParams"; with
+//     "_CLAMPFALLOFFTEXTURE" v = 0 outside [0, 1]², else the texture's wrap mode decides. Then the
+//     range step above with d = 1 − v. A painted mask passes the empty band (1, 1): f = v.
 //     No texture: f = 0.
 // Then, each when its keyword is on:
 //   spline area ("_USEFALLOFFSPLINEAREA"): "_FalloffTexture" is the area's signed distance

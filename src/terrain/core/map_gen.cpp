@@ -85,7 +85,8 @@ RenderTexture* MapGen::GenerateNormalMap(GpuDevice& gpu, const EdgeMaps& heights
     return rt;
 }
 
-RenderTexture* MapGen::GenerateCurvatureMap(GpuDevice& gpu, const EdgeMaps& normals, int width, int height) {
+RenderTexture* MapGen::GenerateCurvatureMap(GpuDevice& gpu, const EdgeMaps& normals, Vector4 realSize, int width,
+                                            int height) {
     EnsureMapKernels(gpu);
     auto mat = gpu.CreateMaterial(kCurvatureMapShader);
     if (!mat || !normals.self) return nullptr;
@@ -93,6 +94,7 @@ RenderTexture* MapGen::GenerateCurvatureMap(GpuDevice& gpu, const EdgeMaps& norm
     rt->SetWrap(WrapMode::Clamp);
     gpu.SetActive(rt);
     mat->SetTexture("_Normalmap", normals.self);
+    mat->SetVector("_RealSize", realSize);
     // Keywords in the order left, right, bottom, top.
     const std::pair<const char*, Texture*> sides[] = {{"_NX", normals.left}, {"_PX", normals.right},
                                                       {"_NY", normals.bottom}, {"_PY", normals.top}};
@@ -224,7 +226,7 @@ RenderTexture* MapGen::GenerateNormalMap(TerrainTile* t, TileDictionary<RenderTe
 }
 
 RenderTexture* MapGen::GenerateCurvatureMap(TerrainTile* t, TileDictionary<RenderTexture*>& normals, int width, int height) {
-    return GenerateCurvatureMap(t->world().gpu(), FindEdgeMaps(*t, normals), width, height);
+    return GenerateCurvatureMap(t->world().gpu(), FindEdgeMaps(*t, normals), RealSizeOf(*t), width, height);
 }
 
 RenderTexture* MapGen::GenerateFlowMap(TerrainTile* t, TileDictionary<RenderTexture*>& heights) {

@@ -32,9 +32,9 @@ public:
     // scale z · Rh, 0) of the tile, for world-space slopes.
     static engine::RenderTexture* GenerateNormalMap(engine::GpuDevice& gpu, const EdgeMaps& heights,
                                                     engine::Vector4 realSize, int width, int height);
-    // width x height R8 with mips, clamped.
-    static engine::RenderTexture* GenerateCurvatureMap(engine::GpuDevice& gpu, const EdgeMaps& normals, int width,
-                                                       int height);
+    // width x height R8 with mips, clamped; `realSize` as for the normal map.
+    static engine::RenderTexture* GenerateCurvatureMap(engine::GpuDevice& gpu, const EdgeMaps& normals,
+                                                       engine::Vector4 realSize, int width, int height);
     // 512 x 512 R8, random write.
     static engine::RenderTexture* GenerateFlowMap(engine::GpuDevice& gpu, const EdgeMaps& heights);
 

@@ -139,12 +139,16 @@ void CurvatureMapRow(const PassContext& c, const PassRow& row) {
     // Cell centre (i + 0.5) / W of the tile in vertex units of the normal map.
     const float perTexelX = static_cast<float>(n->Width() - 1) / static_cast<float>(row.width);
     const float perTexelY = static_cast<float>(n->Height() - 1) / static_cast<float>(row.height);
+    // Metres between vertices, from "_RealSize" = (scale x · Rh, …, scale z · Rh); 1 without it.
+    const Vector4 real = c.Vector(kRealSize);
+    const float spacingX = real.x > 0 ? real.x / static_cast<float>(n->Width()) : 1.0f;
+    const float spacingZ = real.z > 0 ? real.z / static_cast<float>(n->Height()) : 1.0f;
     const float vy = (static_cast<float>(row.y) + 0.5f) * perTexelY;
     for (int x = 0; x < row.width; ++x) {
         const float vx = (static_cast<float>(x) + 0.5f) * perTexelX;
-        const float div = 0.5f * (field.At(vx + 1, vy).x - field.At(vx - 1, vy).x) +
-                          0.5f * (field.At(vx, vy + 1).y - field.At(vx, vy - 1).y);
-        out[x * channels] = std::clamp(0.5f + kCurvatureGain * div, 0.0f, 1.0f);
+        const float div = (field.At(vx + 1, vy).x - field.At(vx - 1, vy).x) / (2.0f * spacingX) +
+                          (field.At(vx, vy + 1).y - field.At(vx, vy - 1).y) / (2.0f * spacingZ);
+        out[x * channels] = 0.5f + std::clamp(div * kCurvatureScale, -0.5f, 0.5f);
     }
 }
 
@@ -238,7 +242,7 @@ void VelocityFieldRow(const ComputeContext& c, int y, int, int x0, int x1) {
         const float vz = 0.5f * ((fromBelow - f.w) + (f.z - fromAbove));
         const float water = g.water ? std::max(g.Water(x, y), kFlowInitialWater) : kFlowInitialWater;
         const float speed = std::sqrt(vx * vx + vz * vz) / water;
-        g.velocity->StoreChannel(x, y, 0, speed / kFlowSpeedForOne);
+        g.velocity->StoreChannel(x, y, 0, speed);  // cells per round, clamped by the R8 store
     }
 }
 

@@ -12,12 +12,14 @@
 // this tile's last, so the vertex beyond is its second); without one the difference is
 // one-sided. Two tiles therefore compute the same normal for a shared border vertex.
 //
-// Curvature map (R8): 0.5 + kCurvatureGain · divergence of the normal's horizontal part, per
-// height vertex, clamped to 0 .. 1. 0.5 is flat, above 0.5 convex (hill tops, ridges), below
-// concave (valleys). A curvature texel at local position x reads the normal map at vertex
-// position x / scale x, across borders from the neighbours' normal maps ("_Normalmap_NX" …).
+// Curvature map (R8): 0.5 + clamp(divergence of the normal's horizontal part per metre · 1 m,
+// −0.5, 0.5). 0.5 is flat, above 0.5 convex (hill tops, ridges: the normals spread apart),
+// below concave (valleys). A curvature texel at local position x reads the normal map at vertex
+// position x / scale x, across borders from the neighbours' normal maps ("_Normalmap_NX" …);
+// "_RealSize" (as for the normal map) gives the metres between vertices.
 //
-// Flow (R8 velocity): a pipe-model water simulation, see map_gen_kernels.cpp.
+// Flow (R8 velocity): a pipe-model water simulation (map_gen_kernels.cpp); the stored value is
+// the flow speed in simulation cells per round, clamped to 0 .. 1.
 #include "engine/gpu/shader_library.hpp"
 
 namespace rivlo {
@@ -26,11 +28,10 @@ inline constexpr const char* kNormalMapShader = "Hidden/Geoloom/NormalMapGen";
 inline constexpr const char* kCurvatureMapShader = "Hidden/Geoloom/CurvatureMapGen";
 inline constexpr const char* kFlowMapCompute = "GeoloomComputeFlowMap";
 
-inline constexpr float kCurvatureGain = 4.0f;
+// Metres that one unit of divergence per metre maps to (curvature value 0.5 + div · this).
+inline constexpr float kCurvatureScale = 1.0f;
 // The thin film of water the flow simulation starts from.
 inline constexpr float kFlowInitialWater = 0.00013f;
-// Flow speed (water cells per round, relative to the water present) stored as 1 in the map.
-inline constexpr float kFlowSpeedForOne = 2.0f;
 
 // Registers the three; false when a name is already taken.
 bool RegisterMapGenKernels(engine::ShaderLibrary& library);

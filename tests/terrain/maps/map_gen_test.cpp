@@ -109,7 +109,7 @@ TEST(CurvatureMap, HillTopsAreConvexValleysConcaveAndFlatGroundHalf) {
     auto h = HeightTile(kSize, 0, 0, 1.0f, bumps);
     RenderTexture* n = MapGen::GenerateNormalMap(d.gpu, EdgeMaps{h.get()}, RealSize(kSize, 50), kSize, kSize);
     d.gpu.Trace().SetEnabled(true);
-    RenderTexture* c = MapGen::GenerateCurvatureMap(d.gpu, EdgeMaps{n}, 64, 64);
+    RenderTexture* c = MapGen::GenerateCurvatureMap(d.gpu, EdgeMaps{n}, RealSize(kSize, 50), 64, 64);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Desc(), (TextureDesc{64, 64, TextureFormat::R8, true, false, false}));
     EXPECT_EQ(d.gpu.Trace().Entries().back().shader, "Hidden/Geoloom/CurvatureMapGen");
@@ -232,7 +232,7 @@ TEST(MapGen, MapsAreByteIdenticalForAnyThreadCount) {
     for (int threads : {1, 5}) {
         MapDevice d(threads);
         RenderTexture* n = MapGen::GenerateNormalMap(d.gpu, EdgeMaps{h.get(), right.get()}, RealSize(513, 100), 513, 513);
-        RenderTexture* c = MapGen::GenerateCurvatureMap(d.gpu, EdgeMaps{n}, 512, 512);
+        RenderTexture* c = MapGen::GenerateCurvatureMap(d.gpu, EdgeMaps{n}, RealSize(513, 100), 512, 512);
         RenderTexture* f = MapGen::GenerateFlowMap(d.gpu, EdgeMaps{h.get(), right.get()});
         std::vector<std::vector<std::byte>> bytes;
         for (const Texture* t : {static_cast<const Texture*>(n), static_cast<const Texture*>(&n->MipLevel(3)),

@@ -150,10 +150,10 @@ TEST(Falloff, ShapesBandsAndEasings) {
         m->Keywords().Assign({"_USEFALLOFF", e.keyword});
         EXPECT_NEAR(d.Run(*m)->LoadChannel(17, 10, 0), 1.0f - e.eased, 1e-6f) << e.keyword;
     }
-    // Falloff noise moves the edge by its value times the band's width.
+    // Falloff noise offsets the distance by its value.
     m->Keywords().Assign({"_USEFALLOFF", "_FALLOFFNOISE"});
-    m->SetVector("_FalloffNoise", Vector4{0, 0, 0, 0.25f});  // amplitude 0, balance 0.25
-    EXPECT_NEAR(d.Run(*m)->LoadChannel(17, 10, 0), 1.0f - (0.75f + 0.1f - 0.5f) / 0.4f, 1e-6f);
+    m->SetVector("_FalloffNoise", Vector4{0, 0, 0, 0.05f});  // amplitude 0, balance 0.05
+    EXPECT_NEAR(d.Run(*m)->LoadChannel(17, 10, 0), 1.0f - (0.75f + 0.05f - 0.5f) / 0.4f, 1e-6f);
 }
 
 TEST(Falloff, TexturesPaintMasksAndAreas) {
@@ -177,6 +177,11 @@ TEST(Falloff, TexturesPaintMasksAndAreas) {
     EXPECT_EQ(d.Run(*m)->LoadChannel(17, 10, 0), DecodeUNorm16(EncodeUNorm16(0.25f)));
     m->SetVector("_FalloffTextureRotScale", Vector4{0, 0.5f, 0, 0});
     EXPECT_EQ(d.Run(*m)->LoadChannel(1, 10, 0), 0.0f);
+    // A texture falloff with a band: d = 1 − v through (0.5, 0.9).
+    m->SetVector("_FalloffTextureRotScale", Vector4{0, 1, 0, 0});
+    m->SetVector("_Falloff", Vector4{0.5f, 0.9f, 0, 0});
+    EXPECT_NEAR(d.Run(*m)->LoadChannel(2, 10, 0), 1.0f - (0.75f - 0.5f) / 0.4f, 1e-4f);
+    EXPECT_EQ(d.Run(*m)->LoadChannel(17, 10, 0), 1.0f);
     m->SetTexture("_FalloffTexture", nullptr);
     EXPECT_EQ(d.Run(*m)->LoadChannel(10, 10, 0), 0.0f) << "no texture, no effect";
 
