@@ -24,7 +24,7 @@
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
 #include "terrain/core/register_stamp_types.hpp"
-#include "terrain/core/splat_stamps.hpp"
+#include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 
 namespace rivlo {

@@ -2,7 +2,6 @@
 
 #include "engine/gpu/gpu_device.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "engine/scene/type_registry.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/falloff_override.hpp"
@@ -128,11 +127,6 @@ void HoleStamp::ApplyHoleStamp(engine::RenderTexture* src, engine::RenderTexture
     filterSet.PrepareTransform(transform(), t, m, keywordBuilder.keywords, GetTerrainScalingFactor(&t));
     keywordBuilder.Assign(m);
     world().gpu().Blit(src, *dest, m, 0);
-}
-
-void RegisterSplatStampTypes(engine::TypeRegistry& registry) {
-    registry.Register<TextureStamp>();
-    registry.Register<HoleStamp>();
 }
 
 }  // namespace rivlo

@@ -11,7 +11,6 @@
 
 namespace engine {
 class Texture;
-class TypeRegistry;
 }
 
 namespace rivlo {
@@ -72,8 +71,5 @@ public:
     bool IsEnabled() const override { return Stamp::IsEnabled(); }
     void StripInBuild() override { Stamp::StripInBuild(); }
 };
-
-// Registers both stamp types.
-void RegisterSplatStampTypes(engine::TypeRegistry& registry);
 
 }  // namespace rivlo

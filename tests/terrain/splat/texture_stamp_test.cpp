@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "splat_world.hpp"
+#include "terrain/core/layer_texel.hpp"
 
 namespace rivlo::test {
 namespace {
@@ -102,6 +103,35 @@ TEST(TextureStamp, WithoutALayerOrOffTheTileItDoesNotSwap) {
     none.Dispose();
     od.Dispose();
     w.world.gpu().ReleaseTemporary(rt);
+}
+
+TEST(TextureStamp, TheTextureLockKeepsTexelsAndATextureFilterWithoutItsTableIsNoFilter) {
+    ComposerWorld w;
+    w.Grid(1, 1);
+    auto rock = Layer("rock");
+    w.tiles[0]->terrainData->SetTerrainLayers({Layer("grass"), rock});
+    TextureStamp& s = AddTextureStamp(w, "rock", rock);
+    // The texture stamp hands its texture filters no table: the filter is off, not "nothing".
+    s.filterSet.textureFilterEnabled = true;
+    s.filterSet.otherTextureWeight = 0;
+    s.Initialize();
+    engine::GpuDevice& g = w.world.gpu();
+    const engine::TextureDesc d{4, 4, engine::TextureFormat::RGBA8};
+    auto index = g.CreateRenderTexture(d), weight = g.CreateRenderTexture(d);
+    auto indexOut = g.CreateRenderTexture(d), weightOut = g.CreateRenderTexture(d);
+    weight->Store(1, 1, {0, 0, 0, 1});     // locked
+    weight->Store(2, 1, {0, 0, 0, 0.5f});  // half locked
+    TextureData data(w.tiles[0], 0, nullptr, nullptr, nullptr, nullptr);
+    OcclusionData od(w.tiles[0], 512);
+    ASSERT_TRUE(s.ApplyTextureStamp(index.get(), indexOut.get(), weight.get(), weightOut.get(), data, od));
+    EXPECT_EQ(s.channelIndex, 1);
+    const auto rockAt = [&](int x, int y) { return DecodeLayerTexel(indexOut->Load(x, y), weightOut->Load(x, y)); };
+    EXPECT_NEAR(rockAt(0, 0).WeightOf(1), 1.0f, 1e-6f);
+    EXPECT_EQ(rockAt(1, 1).WeightOf(1), 0.0f);
+    EXPECT_NEAR(rockAt(1, 1).lock, 1.0f, 1e-6f);
+    EXPECT_NEAR(rockAt(2, 1).WeightOf(1), 0.5f, 0.003f);
+    s.Dispose();
+    od.Dispose();
 }
 
 TEST(TextureStamp, KeepLayersInSyncGivesEveryTileTheNameSortedListAndRaisesTheEventEveryTime) {
