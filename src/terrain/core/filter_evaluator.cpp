@@ -146,10 +146,12 @@ FilterInputs ReadFilterInputs(const FilterSetParams& p, Vector2 uv) {
         const Vector4 e = SampleBilinear(*p.normalmap, VertexMapUv(*p.normalmap, uv), WrapMode::Clamp);
         const float nx = 2.0f * e.x - 1.0f, ny = 2.0f * e.y - 1.0f, nz = 2.0f * e.z - 1.0f;
         const float horizontal = std::sqrt(nx * nx + nz * nz);
-        in.value[1] = std::atan2(horizontal, ny);
-        float aspect = horizontal > 1e-6f ? std::atan2(nx, nz) : 0.0f;
-        if (aspect < 0.0f) aspect += 2.0f * std::numbers::pi_v<float>;
-        in.value[2] = aspect;
+        if (p.filters[1].enabled) in.value[1] = std::atan2(horizontal, ny);
+        if (p.filters[2].enabled) {
+            float aspect = horizontal > 1e-6f ? std::atan2(nx, nz) : 0.0f;
+            if (aspect < 0.0f) aspect += 2.0f * std::numbers::pi_v<float>;
+            in.value[2] = aspect;
+        }
     }
     if (p.filters[3].enabled && p.curvemap) in.value[3] = SampleChannelLod(*p.curvemap, uv, 0, p.curvatureLod);
     if (p.filters[4].enabled && p.flowmap) in.value[4] = SampleBilinearChannel(*p.flowmap, uv, 0, WrapMode::Clamp);

@@ -40,11 +40,14 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     const int channel = static_cast<int>(c.Float(kChannel) + 0.5f);
     const float v = row.V();
     for (int x = 0; x < row.width; ++x) {
-        LayerTexel t = DecodeLayerTexel(LoadOrZero(p.indexMap, x, row.y), LoadOrZero(p.weightMap, x, row.y));
-        const float a = EvaluateFilterSet(p, {row.U(x), v}) * (1.0f - t.lock);
-        t.Paint(channel, a);
-        Vector4 index, weight;
-        EncodeLayerTexel(t, index, weight);
+        Vector4 index = LoadOrZero(p.indexMap, x, row.y), weight = LoadOrZero(p.weightMap, x, row.y);
+        const float a = weight.w < 1.0f ? EvaluateFilterSet(p, {row.U(x), v}) * (1.0f - weight.w) : 0.0f;
+        // Where the stamp does nothing the texel passes through as it is.
+        if (a > 0.0f) {
+            LayerTexel t = DecodeLayerTexel(index, weight);
+            t.Paint(channel, a);
+            EncodeLayerTexel(t, index, weight);
+        }
         const Vector4 out[2] = {index, weight};
         for (int k = 0; k < row.targetCount && k < 2; ++k) {
             float* o = row.out[static_cast<std::size_t>(k)] + static_cast<std::size_t>(x) * row.channels[static_cast<std::size_t>(k)];

@@ -185,6 +185,32 @@ TEST(TextureStamp, WithoutSyncEachTileListsTheLayersThatReachItAndUnreachedTiles
     EXPECT_EQ(w.tiles[1]->terrainData->alphamapTextureCount(), 0);
 }
 
+TEST(TextureStamp, AlphaMapsDoNotDependOnTheThreadCount) {
+    std::vector<std::vector<std::byte>> results;
+    for (int threads : {1, 8}) {
+        ComposerWorld w(threads);
+        w.Grid(2, 1, {100, 50, 100}, 65);
+        RaiseRightHalf(w);
+        TextureStamp& rock = AddTextureStamp(w, "rock", Layer("rock"));
+        rock.filterSet.slopeFilter.enabled = true;
+        rock.filterSet.weightNoise.noiseType = NoiseType::FBM;
+        TextureStamp& sand = AddTextureStamp(w, "sand", Layer("sand"));
+        sand.filterSet.falloffFilter.filterType = FalloffFilter::FilterType::Range;
+        sand.transform().SetPosition({100, 0, 50});
+        sand.transform().SetLocalScale({80, 1, 80});
+        AddTextureStamp(w, "grass", Layer("grass"));
+        w.composer->Invalidate(std::nullopt, InvalidateType::All);
+        w.Tick();
+        std::vector<std::byte> bytes;
+        for (engine::TerrainTile* t : w.tiles) {
+            const auto b = t->terrainData->alphamapTexture(0).Bytes();
+            bytes.insert(bytes.end(), b.begin(), b.end());
+        }
+        results.push_back(std::move(bytes));
+    }
+    EXPECT_EQ(results[0], results[1]);
+}
+
 TEST(RasterizeSplatMaps, NineLayersOn513AlphaMapsDispatchCount3Over65By65Groups) {
     ComposerWorld w;
     TerrainTile& t = w.AddTile("big", {0, 0, 0}, {100, 50, 100}, 33);
