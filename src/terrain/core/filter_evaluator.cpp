@@ -4,8 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/kernel_names.hpp"
+#include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 
 namespace rivlo {
@@ -134,31 +136,95 @@ float FilterBand(const FilterBandParams& f, float v) {
         const float u = r1 != r0 ? (v - r0) / (r1 - r0) : 0.0f;
         return SampleChannel(*f.curveTexture, {u, 0.5f}, 0);
     }
-    return Smoothstep(r0 - f.smoothness.x, r0, v) * (1.0f - Smoothstep(r1, r1 + f.smoothness.y, v));
+    // Without smoothness both ends of the range are inside it.
+    const float above = f.smoothness.y > 0.0f ? Smoothstep(r1, r1 + f.smoothness.y, v) : (v > r1 ? 1.0f : 0.0f);
+    return Smoothstep(r0 - f.smoothness.x, r0, v) * (1.0f - above);
+}
+
+namespace {
+
+// Slope and aspect of an encoded normal, each when its filter wants it.
+void NormalInputs(const FilterSetParams& p, float ex, float ey, float ez, FilterInputs& in) {
+    const float nx = 2.0f * ex - 1.0f, ny = 2.0f * ey - 1.0f, nz = 2.0f * ez - 1.0f;
+    const float horizontal = std::sqrt(nx * nx + nz * nz);
+    if (p.filters[1].enabled) in.value[1] = FilterAtan2(horizontal, ny);
+    if (p.filters[2].enabled) {
+        float aspect = horizontal > 1e-6f ? FilterAtan2(nx, nz) : 0.0f;
+        if (aspect < 0.0f) aspect += 2.0f * std::numbers::pi_v<float>;
+        in.value[2] = aspect;
+    }
+}
+
+void MapInputs(const FilterSetParams& p, Vector2 uv, FilterInputs& in) {
+    if (p.filters[3].enabled && p.curvemap) in.value[3] = SampleChannelLod(*p.curvemap, uv, 0, p.curvatureLod);
+    if (p.filters[4].enabled && p.flowmap) in.value[4] = SampleBilinearChannel(*p.flowmap, uv, 0, WrapMode::Clamp);
+}
+
+bool WantsNormal(const FilterSetParams& p) { return (p.filters[1].enabled || p.filters[2].enabled) && p.normalmap; }
+
+// A row of tile uvs carried onto a height-vertex map.
+UvRow VertexRow(const Texture& t, const UvRow& r) {
+    const float w = static_cast<float>(t.Width()), h = static_cast<float>(t.Height());
+    return {{(r.origin.x * (w - 1.0f) + 0.5f) / w, (r.origin.y * (h - 1.0f) + 0.5f) / h},
+            {r.step.x * (w - 1.0f) / w, r.step.y * (h - 1.0f) / h}};
+}
+
+}  // namespace
+
+float FilterAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    if (ax == 0.0f && ay == 0.0f) return 0.0f;
+    const bool swap = ay > ax;
+    const float t = swap ? ax / ay : ay / ax;  // 0 .. 1
+    const float t2 = t * t;
+    float a = t * (0.99997726f + t2 * (-0.33262347f + t2 * (0.19354346f + t2 * (-0.11643287f +
+                                                                                 t2 * (0.05265332f + t2 * -0.01172120f)))));
+    if (swap) a = 0.5f * std::numbers::pi_v<float> - a;
+    if (x < 0.0f) a = std::numbers::pi_v<float> - a;
+    return y < 0.0f ? -a : a;
 }
 
 FilterInputs ReadFilterInputs(const FilterSetParams& p, Vector2 uv) {
     FilterInputs in;
-    const bool wantsNormal = p.filters[1].enabled || p.filters[2].enabled;
     if (p.filters[0].enabled && p.heightmap)
         in.value[0] = SampleBilinearChannel(*p.heightmap, VertexMapUv(*p.heightmap, uv), 0, WrapMode::Clamp);
-    if (wantsNormal && p.normalmap) {
+    if (WantsNormal(p)) {
         const Vector4 e = SampleBilinear(*p.normalmap, VertexMapUv(*p.normalmap, uv), WrapMode::Clamp);
-        const float nx = 2.0f * e.x - 1.0f, ny = 2.0f * e.y - 1.0f, nz = 2.0f * e.z - 1.0f;
-        const float horizontal = std::sqrt(nx * nx + nz * nz);
-        if (p.filters[1].enabled) in.value[1] = std::atan2(horizontal, ny);
-        if (p.filters[2].enabled) {
-            float aspect = horizontal > 1e-6f ? std::atan2(nx, nz) : 0.0f;
-            if (aspect < 0.0f) aspect += 2.0f * std::numbers::pi_v<float>;
-            in.value[2] = aspect;
-        }
+        NormalInputs(p, e.x, e.y, e.z, in);
     }
-    if (p.filters[3].enabled && p.curvemap) in.value[3] = SampleChannelLod(*p.curvemap, uv, 0, p.curvatureLod);
-    if (p.filters[4].enabled && p.flowmap) in.value[4] = SampleBilinearChannel(*p.flowmap, uv, 0, WrapMode::Clamp);
+    MapInputs(p, uv, in);
     return in;
 }
 
-float EvaluateFilterSet(const FilterSetParams& p, Vector2 uv) {
+void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height, float* strength) {
+    const UvRow row = TargetUvRow(y, width, height);
+    const std::size_t n = static_cast<std::size_t>(width);
+    float* h = nullptr;
+    if (p.filters[0].enabled && p.heightmap) {
+        h = ScratchRow(0, n);
+        SampleBilinearRow(*p.heightmap, 0, VertexRow(*p.heightmap, row), width, WrapMode::Clamp, h);
+    }
+    float* nrm[3] = {nullptr, nullptr, nullptr};
+    if (WantsNormal(p)) {
+        const UvRow nr = VertexRow(*p.normalmap, row);
+        for (int c = 0; c < 3; ++c) {
+            nrm[c] = ScratchRow(1 + c, n);
+            SampleBilinearRow(*p.normalmap, c, nr, width, WrapMode::Clamp, nrm[c]);
+        }
+    }
+    for (int x = 0; x < width; ++x) {
+        const Vector2 uv = row.At(x);
+        FilterInputs in;
+        if (h) in.value[0] = h[x];
+        if (nrm[0]) NormalInputs(p, nrm[0][x], nrm[1][x], nrm[2][x], in);
+        MapInputs(p, uv, in);
+        strength[x] = FilterStrength(p, uv, in);
+    }
+}
+
+float EvaluateFilterSet(const FilterSetParams& p, Vector2 uv) { return FilterStrength(p, uv, ReadFilterInputs(p, uv)); }
+
+float FilterStrength(const FilterSetParams& p, Vector2 uv, const FilterInputs& in) {
     const Vector3 s = p.transform.MultiplyPoint3x4({uv.x, uv.y, 0.0f});
     const Vector2 stamp{s.x, s.y};
     const Vector2 worldKm = NoiseWorldKm(p.noiseUv, uv);
@@ -175,7 +241,6 @@ float EvaluateFilterSet(const FilterSetParams& p, Vector2 uv) {
     }
     a *= noise;
 
-    const FilterInputs in = ReadFilterInputs(p, uv);
     const bool present[kFilterInputs] = {p.heightmap != nullptr, p.normalmap != nullptr, p.normalmap != nullptr,
                                          p.curvemap != nullptr, p.flowmap != nullptr};
     for (int i = 0; i < kFilterInputs && a > 0.0f; ++i) {

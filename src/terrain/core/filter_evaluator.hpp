@@ -80,6 +80,15 @@ FilterInputs ReadFilterInputs(const FilterSetParams& p, engine::Vector2 tileUv);
 
 // Strength of the stamp at tile uv, 0 .. 1 (the texture lock not included).
 float EvaluateFilterSet(const FilterSetParams& p, engine::Vector2 tileUv);
+// The strength from inputs read already (the per-texel math that both forms share).
+float FilterStrength(const FilterSetParams& p, engine::Vector2 tileUv, const FilterInputs& in);
+// Strengths of row y of a width × height cell-centred target, the heights and normals read a
+// row at a time (scratch rows 0 .. 3 of the thread). The same values as EvaluateFilterSet up
+// to the last bit of the stepped uv.
+void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height, float* strength);
+
+// atan2 from basic arithmetic only (within 1e-5 rad), so filters agree on every machine.
+float FilterAtan2(float y, float x);
 
 // The weight-noise combination by NoiseOp (Add, Subtract, Multiply, Overlay, Min, Max), clamped.
 float CombineNoise(int op, float a, float b);

@@ -1,6 +1,7 @@
 #include "terrain/core/layer_texel.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace rivlo {
 
@@ -64,11 +65,15 @@ void EncodeLayerTexel(const LayerTexel& t, engine::Vector4& index, engine::Vecto
     int n = 0;
     for (int i = 0; i < t.count; ++i)
         if (t.weight[static_cast<std::size_t>(i)] > 0.0f) order[static_cast<std::size_t>(n++)] = i;
-    std::sort(order.begin(), order.begin() + n, [&](int a, int b) {
+    const auto before = [&](int a, int b) {
         const float wa = t.weight[static_cast<std::size_t>(a)], wb = t.weight[static_cast<std::size_t>(b)];
         if (wa != wb) return wa > wb;
         return t.layer[static_cast<std::size_t>(a)] < t.layer[static_cast<std::size_t>(b)];
-    });
+    };
+    // Insertion sort: at most five entries.
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && before(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]); --j)
+            std::swap(order[static_cast<std::size_t>(j)], order[static_cast<std::size_t>(j - 1)]);
     n = std::min(n, kLayerSlots);
     float total = std::max(0.0f, t.base);
     for (int k = 0; k < n; ++k) total += t.weight[static_cast<std::size_t>(order[static_cast<std::size_t>(k)])];

@@ -5,6 +5,7 @@
 
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/filter_evaluator.hpp"
+#include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 #include "terrain/core/splat_stamps.hpp"
 
@@ -28,6 +29,9 @@ constexpr PropertyId kResults[kMaxAlphaTextures] = {
     PropertyToId("_Result0"), PropertyToId("_Result1"), PropertyToId("_Result2"), PropertyToId("_Result3"),
     PropertyToId("_Result4"), PropertyToId("_Result5"), PropertyToId("_Result6"), PropertyToId("_Result7")};
 
+// The filter evaluator uses scratch rows 0 .. 3.
+constexpr int kStrengthRow = 4;
+
 Vector4 LoadOrZero(const Texture* t, int x, int y) {
     if (!t) return {};
     return t->Load(std::min(x, t->Width() - 1), std::min(y, t->Height() - 1));
@@ -38,10 +42,11 @@ Vector4 LoadOrZero(const Texture* t, int x, int y) {
 void SplatFilterRow(const PassContext& c, const PassRow& row) {
     const FilterSetParams p = ReadFilterSet(c, row.width);
     const int channel = static_cast<int>(c.Float(kChannel) + 0.5f);
-    const float v = row.V();
+    float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
+    EvaluateFilterSetRow(p, row.y, row.width, row.height, strength);
     for (int x = 0; x < row.width; ++x) {
         Vector4 index = LoadOrZero(p.indexMap, x, row.y), weight = LoadOrZero(p.weightMap, x, row.y);
-        const float a = weight.w < 1.0f ? EvaluateFilterSet(p, {row.U(x), v}) * (1.0f - weight.w) : 0.0f;
+        const float a = strength[x] * (1.0f - std::min(weight.w, 1.0f));
         // Where the stamp does nothing the texel passes through as it is.
         if (a > 0.0f) {
             LayerTexel t = DecodeLayerTexel(index, weight);
@@ -61,10 +66,11 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
 void HoleStampRow(const PassContext& c, const PassRow& row) {
     const FilterSetParams p = ReadFilterSet(c, row.width);
     const Texture* src = c.MainTex();
-    const float v = row.V();
+    float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
+    EvaluateFilterSetRow(p, row.y, row.width, row.height, strength);
     for (int x = 0; x < row.width; ++x) {
         const float solid = src ? src->LoadChannel(std::min(x, src->Width() - 1), std::min(row.y, src->Height() - 1), 0) : 1.0f;
-        const float a = EvaluateFilterSet(p, {row.U(x), v});
+        const float a = strength[x];
         float* o = row.out[0] + static_cast<std::size_t>(x) * row.channels[0];
         o[0] = solid * (1.0f - a);
         for (int ch = 1; ch < row.channels[0]; ++ch) o[ch] = ch == 3 ? 1.0f : 0.0f;
