@@ -7,6 +7,7 @@
 // The filter hands the stamp's material its properties and keywords in two steps: once per
 // stamp (PrepareMaterial) and once per tile (PrepareTerrain, which reuses the filter chosen by
 // the first step).
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>

@@ -16,11 +16,17 @@ namespace {
 using engine::Bounds;
 using engine::Vector3;
 
-// The base's behaviour, with nothing of its own.
-class ProbeStamp : public Stamp {
+// The base's behaviour, as a height modifier that only counts what the composer asks of it.
+class ProbeStamp : public Stamp, public IHeightModifier {
 public:
-    void Initialize() override {}
-    void Dispose() override {}
+    int initialized = 0, disposed = 0, applied = 0;
+    void Initialize() override { ++initialized; }
+    void Dispose() override { ++disposed; }
+    bool ApplyHeightStamp(engine::RenderTexture*, engine::RenderTexture*, HeightmapData&,
+                          OcclusionData&) override {
+        ++applied;
+        return false;
+    }
 };
 
 struct Stamps : ::testing::Test, testing::StampsWorld {
@@ -78,9 +84,17 @@ TEST_F(Stamps, BaseStampIsUnboundedAndAWorldWithoutComposerIsLeftAlone) {
     EXPECT_TRUE(Composer().needUpdate);
     EXPECT_EQ(Composer().invalidateBounds, UnboundedBox());
     EXPECT_EQ(probe.GetFilterSet(), nullptr);
+    // The composer gathers it as a height modifier and applies it to a tile anywhere.
+    engine::TerrainTile& far = Tile({5000, 0, -7000}, {64, 20, 64}, 17);
+    far.transform().SetParent(&Composer().transform());
+    Composer().SyncTerrainList();
+    world.Tick(0.02f);
+    EXPECT_EQ(probe.initialized, 1);
+    EXPECT_EQ(probe.applied, 1);
+    EXPECT_EQ(probe.disposed, 1);
 
-    testing::StampsWorld
-        other;  // no composer: enabling and disabling change nothing and fail nowhere
+    // In a world without a composer, enabling and disabling change nothing and fail nowhere.
+    testing::StampsWorld other;
     PaintFalloffArea& lone =
         other.Object("Lone", {}).sceneObject().AddComponent<PaintFalloffArea>();
     lone.SetEnabled(false);
