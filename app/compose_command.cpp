@@ -196,9 +196,8 @@ int RunCompose(const ComposeOptions& o) {
 
     const auto mark = world.gpu().Pool().BeginScope();
     if (!LoadStartScene(world, o.assets, o.scene, false)) {
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load";
-        if (!world.log().entries().empty()) std::cerr << ": " << world.log().entries().back().text;
-        std::cerr << '\n';
+        // The reason is already on standard error: the world's log echoes there.
+        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load\n";
         return 1;
     }
     Geoloom* composer = Geoloom::instance(world);
@@ -229,8 +228,10 @@ int RunCompose(const ComposeOptions& o) {
         return 1;
     }
 
+    fs::path out = o.out.lexically_normal();
+    if (out.filename().empty()) out = out.parent_path();  // "maps/" names the folder "maps"
     Staging staging;
-    staging.dir = o.out.parent_path() / (o.out.filename().string() + ".partial-" + std::to_string(getpid()));
+    staging.dir = out.parent_path() / (out.filename().string() + ".partial-" + std::to_string(getpid()));
     std::error_code ec;
     fs::remove_all(staging.dir, ec);
     if (!fs::create_directories(staging.dir, ec)) {
@@ -298,19 +299,19 @@ int RunCompose(const ComposeOptions& o) {
         }
     }
     {
-        std::ofstream out(staging.dir / "summary.json");
-        out << summary.dump(2) << '\n';
-        if (!out) {
+        std::ofstream file(staging.dir / "summary.json");
+        file << summary.dump(2) << '\n';
+        if (!file) {
             std::cerr << "rivlo compose: " << (staging.dir / "summary.json").string() << ": cannot write\n";
             return 1;
         }
     }
-    if (!Publish(staging.dir, o.out, error)) {
+    if (!Publish(staging.dir, out, error)) {
         std::cerr << "rivlo compose: " << error << '\n';
         return 1;
     }
     staging.dir.clear();
-    std::cout << "composed " << tiles.size() << " tiles into " << o.out.string() << '\n';
+    std::cout << "composed " << tiles.size() << " tiles into " << out.string() << '\n';
     return 0;
 }
 

@@ -72,14 +72,14 @@ private:
             static constexpr engine::PropertyId kBox = engine::PropertyToId("_Box");
             static constexpr engine::PropertyId kAdd = engine::PropertyToId("_Add");
             const engine::Texture& src = *c.MainTex();
-            const engine::Vector4 corner = c.Vector(kCorner), box = c.Vector(kBox);
-            const float add = c.Float(kAdd);
+            const engine::Vector4 corner = c.Vector(kCorner), area = c.Vector(kBox);
+            const float amount = c.Float(kAdd);
             const float wz = corner.y + row.V() * corner.w;
-            const bool rowInside = wz >= box.y && wz <= box.w;
+            const bool rowInside = wz >= area.y && wz <= area.w;
             for (int x = 0; x < row.width; ++x) {
                 const float h = src.LoadChannel(x, row.y, 0);
                 const float wx = corner.x + row.U(x) * corner.z;
-                row.out[0][x] = rowInside && wx >= box.x && wx <= box.z ? h + add : h;
+                row.out[0][x] = rowInside && wx >= area.x && wx <= area.z ? h + amount : h;
             }
         };
     }
@@ -152,9 +152,9 @@ private:
         return engine::TexelPass([](const engine::PassContext& c, engine::Vector2 uv, int x, int y) {
             const float solid = c.MainTex()->LoadChannel(x, y, 0);
             const engine::Vector4 corner = c.Vector(engine::PropertyToId("_Corner"));
-            const engine::Vector4 box = c.Vector(engine::PropertyToId("_Box"));
+            const engine::Vector4 area = c.Vector(engine::PropertyToId("_Box"));
             const float wx = corner.x + uv.x * corner.z, wz = corner.y + uv.y * corner.w;
-            const bool inside = wx >= box.x && wx <= box.z && wz >= box.y && wz <= box.w;
+            const bool inside = wx >= area.x && wx <= area.z && wz >= area.y && wz <= area.w;
             return engine::Vector4{inside ? 0.0f : solid, 0, 0, 1};
         });
     }

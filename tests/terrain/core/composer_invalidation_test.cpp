@@ -82,6 +82,13 @@ TEST(ComposerCulling, TheFirstBoundedCompositionReachesBackToTheOriginThenNarrow
     w.composer->Invalidate(InTile(1, 1), InvalidateType::All);
     w.Tick();
     EXPECT_EQ(raise.calls.applied, Tiles(w, {{1, 1}}, 3));
+
+    // The box of a global texture stamp (x-extent 49999.5) is exactly at the threshold: no union.
+    raise.calls.applied.clear();
+    w.composer->lastInvalidBounds = Bounds({0, 0, 0}, {99999, 999999, 99999});
+    w.composer->Invalidate(InTile(0, 2), InvalidateType::All);
+    w.Tick();
+    EXPECT_EQ(raise.calls.applied, Tiles(w, {{0, 2}}, 3));
 }
 
 TEST(ComposerCulling, AnExplicitListIsNeverNarrowed) {
