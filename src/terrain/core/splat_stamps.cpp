@@ -21,7 +21,7 @@ constexpr engine::Vector3 kGlobalExtents{49999.5f, 499999.5f, 49999.5f};
 
 }  // namespace
 
-engine::Bounds FilterStampBounds(const Stamp& stamp, FilterSet& filterSet, bool paintAreaClamps) {
+engine::Bounds FilterStampBounds(const Stamp& stamp, const FilterSet& filterSet, bool paintAreaClamps) {
     const FalloffFilter* f = &filterSet.falloffFilter;
     // Only an enabled override counts for bounds (the falloff itself takes it either way).
     if (auto* o = stamp.sceneObject().GetComponentInParent<FalloffOverride>(true); o && o->isActiveAndEnabled())
@@ -57,7 +57,7 @@ void TextureStamp::Initialize() {
 void TextureStamp::Dispose() { _mrt = {}; }
 
 engine::Bounds TextureStamp::GetBounds() const {
-    return FilterStampBounds(*this, const_cast<FilterSet&>(filterSet), true);
+    return FilterStampBounds(*this, filterSet, true);
 }
 
 void TextureStamp::InqTerrainLayers(engine::TerrainTile&, TerrainLayerList& prototypes) {
@@ -107,7 +107,7 @@ void HoleStamp::Initialize() {
 }
 
 engine::Bounds HoleStamp::GetBounds() const {
-    return FilterStampBounds(*this, const_cast<FilterSet&>(filterSet), false);
+    return FilterStampBounds(*this, filterSet, false);
 }
 
 void HoleStamp::ApplyHoleStamp(engine::RenderTexture* src, engine::RenderTexture* dest, HoleData& data, OcclusionData&) {

@@ -21,7 +21,7 @@ inline constexpr const char* kHoleStampShader = "Hidden/Geoloom/HoleStamp";
 // The box a texture (`paintAreaClamps` true) or hole stamp reaches: the spline area's bounds
 // for a spline-area falloff, the footprint for the other shaped falloffs, and for a global
 // one everything within 49999.5 of the origin, or a clamping paint area's bounds when asked.
-engine::Bounds FilterStampBounds(const Stamp& stamp, FilterSet& filterSet, bool paintAreaClamps);
+engine::Bounds FilterStampBounds(const Stamp& stamp, const FilterSet& filterSet, bool paintAreaClamps);
 
 class TextureStamp : public Stamp, public ITextureModifier {
 public:
