@@ -24,6 +24,7 @@
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
 #include "terrain/core/register_stamp_types.hpp"
+#include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 
 namespace rivlo {
@@ -52,6 +53,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraController>();
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
+    RegisterSplatStampTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 
