@@ -547,6 +547,7 @@ public:
                 // An asset written inline: a private instance of the record.
                 std::shared_ptr<void> a = t.createAsset();
                 if (!ReadRecordFields(*t.record(), j, at, a.get(), context)) return false;
+                if (t.record()->setSourceLocation) t.record()->setSourceLocation(a.get(), label_ + ": " + at);
                 t.setAsset(dst, a);
                 return true;
             }
@@ -732,6 +733,7 @@ bool ReadDataAssetFile(World& world, const std::filesystem::path& file, const Ty
         error = r.error();
         return false;
     }
+    if (record.setSourceLocation) record.setSourceLocation(object, file.string() + ": /fields");
     return true;
 }
 

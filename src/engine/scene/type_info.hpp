@@ -49,6 +49,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // components only
     void* (*self)(Component*) = nullptr;                   // component -> its own type's address
     int executionOrder = 0;                                // lower runs earlier within a phase
+    // Records that check themselves later (at creation) learn where a file described them,
+    // "FILE: /json/pointer", so that their messages can name it.
+    void (*setSourceLocation)(void* self, const std::string& where) = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
@@ -151,6 +154,8 @@ const TypeInfo& TypeInfoOf() {
             Reflector<T> r(t);
             T::Reflect(r);
         }
+        if constexpr (requires(T& v, const std::string& w) { v.SetSourceLocation(w); })
+            t.setSourceLocation = [](void* self, const std::string& where) { static_cast<T*>(self)->SetSourceLocation(where); };
         return t;
     }();
     return info;
