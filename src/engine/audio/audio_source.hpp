@@ -21,6 +21,7 @@ class AudioVoice;
 class AudioSource : public Component {
 public:
     static constexpr const char* kTypeName = "AudioSource";
+    static constexpr const char* kDescription = "Plays a clip or one-shots through the mixer, 2-D or placed in the world.";
 
     AudioSource();
     ~AudioSource() override;

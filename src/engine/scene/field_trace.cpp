@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/nearest_names.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
 
@@ -50,6 +51,26 @@ const char* Suffix(FieldKind k, int i) {
     return (k == FieldKind::Color || k == FieldKind::Color32) ? rgba[i] : xyzw[i];
 }
 
+// "name" or "name[index]".
+bool ParseMember(const std::string& text, std::string& name, long& index) {
+    index = -1;
+    const std::size_t open = text.find('[');
+    name = text.substr(0, open);
+    if (name.empty() || name.find(']') != std::string::npos) return false;
+    if (open == std::string::npos) return true;
+    if (text.back() != ']') return false;
+    const char* first = text.data() + open + 1;
+    const char* last = text.data() + text.size() - 1;
+    auto r = std::from_chars(first, last, index);
+    return r.ec == std::errc() && r.ptr == last && first != last && index >= 0;
+}
+
+std::vector<std::string> FieldNames(const TypeInfo& type) {
+    std::vector<std::string> names;
+    for (const FieldInfo& f : type.fields) names.push_back(f.name);
+    return names;
+}
+
 }  // namespace
 
 bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
@@ -69,12 +90,14 @@ bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
             return false;
         }
         c.component = parts[0];
-        c.members.assign(parts.begin() + 1, parts.end());
-        for (const std::string& m : c.members)
-            if (m.empty()) {
-                error = "trace column \"" + columnName + "\": empty member name";
+        for (auto part = parts.begin() + 1; part != parts.end(); ++part) {
+            Member m;
+            if (!ParseMember(*part, m.name, m.index)) {
+                error = "trace column \"" + columnName + "\": \"" + *part + "\" is not a member name (name or name[index])";
                 return false;
             }
+            c.members.push_back(std::move(m));
+        }
         columns_.push_back(std::move(c));
     }
     return true;
@@ -94,39 +117,50 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
                                                                  {"localEulerAngles", Source::LocalEuler},
                                                                  {"rotation", Source::Rotation}};
         // "rotation.eulerAngles" reads as the Euler angles of the rotation.
-        if (c.members.size() == 2 && c.members[1] == "eulerAngles" &&
-            (c.members[0] == "rotation" || c.members[0] == "localRotation")) {
-            c.members = {c.members[0] == "rotation" ? "eulerAngles" : "localEulerAngles"};
+        if (c.members.size() == 2 && c.members[1].name == "eulerAngles" &&
+            (c.members[0].name == "rotation" || c.members[0].name == "localRotation")) {
+            c.members = {{c.members[0].name == "rotation" ? "eulerAngles" : "localEulerAngles", -1}};
         }
-        if (c.members.size() == 1 && c.members[0] == "localRotation") {
+        if (c.members.size() == 1 && c.members[0].index < 0 && c.members[0].name == "localRotation") {
             c.source = Source::LocalRotation;
             c.type = &FieldTypeOf<Quaternion>();
             return true;
         }
-        if (c.members.size() == 1)
+        if (c.members.size() == 1 && c.members[0].index < 0)
             for (auto& [name, src] : sources)
-                if (c.members[0] == name) {
+                if (c.members[0].name == name) {
                     c.source = src;
                     c.type = src == Source::Rotation ? &FieldTypeOf<Quaternion>() : &FieldTypeOf<Vector3>();
                     return true;
                 }
-        error = "trace column \"" + c.columnName + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation";
+        error = "trace column \"" + c.columnName + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation" +
+                DidYouMean(c.members[0].name, {"position", "localPosition", "eulerAngles", "localEulerAngles", "rotation", "localRotation"});
         return false;
     }
     Component* comp = o->FindComponent(c.component);
     if (!comp) {
-        error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component;
+        std::vector<std::string> components{"Transform"};
+        for (const auto& other : o->components()) components.push_back(other->type().name);
+        error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component + DidYouMean(c.component, components);
         return false;
     }
     const TypeInfo* type = &comp->type();
-    for (std::size_t i = 0; i < c.members.size(); ++i) {
-        const FieldInfo* f = type ? type->FindField(c.members[i]) : nullptr;
+    for (const Member& m : c.members) {
+        const FieldInfo* f = type ? type->FindField(m.name) : nullptr;
         if (!f) {
-            error = "trace column \"" + c.columnName + "\": no field \"" + c.members[i] + "\"";
+            error = "trace column \"" + c.columnName + "\": no field \"" + m.name + "\"" +
+                    (type ? " in " + type->name + DidYouMean(m.name, FieldNames(*type)) : "");
             return false;
         }
         c.type = f->type;
-        type = f->type->kind == FieldKind::Record ? f->type->record() : nullptr;
+        if (m.index >= 0) {
+            if (c.type->kind != FieldKind::Array) {
+                error = "trace column \"" + c.columnName + "\": " + m.name + " is a " + c.type->name + ", not an array";
+                return false;
+            }
+            c.type = c.type->element;
+        }
+        type = c.type->kind == FieldKind::Record ? c.type->record() : nullptr;
     }
     switch (c.type->kind) {
     case FieldKind::Bool: case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Enum:
@@ -185,11 +219,17 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
     void* p = comp->type().self(comp);
     const TypeInfo* type = &comp->type();
     const FieldType* ft = nullptr;
-    for (const std::string& m : c.members) {
-        const FieldInfo* f = type ? type->FindField(m) : nullptr;
+    for (const Member& m : c.members) {
+        const FieldInfo* f = type ? type->FindField(m.name) : nullptr;
         if (!f) return false;
         p = f->access(p);
         ft = f->type;
+        if (m.index >= 0) {
+            // An element the array does not have (yet) leaves its cells empty.
+            if (ft->kind != FieldKind::Array || static_cast<std::size_t>(m.index) >= ft->arraySize(p)) return false;
+            p = ft->arrayAt(p, static_cast<std::size_t>(m.index));
+            ft = ft->element;
+        }
         type = ft->kind == FieldKind::Record ? ft->record() : nullptr;
     }
     if (!ft || ft->kind != c.type->kind) return false;

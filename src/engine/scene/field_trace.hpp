@@ -1,6 +1,7 @@
 #pragma once
 // A per-frame CSV of chosen values, for tools and tests that compare rides. A column is named
 //   ObjectPath:Component.field.member     e.g. Bike:RivloBikeController.settings.maxSpeed
+//   ObjectPath:Component.array[i]         an element, e.g. Bike:RivloBikeController.gearSpeeds[0]
 //   ObjectPath:Transform.position         (also localPosition, rotation, localRotation,
 //                                          rotation.eulerAngles, localRotation.eulerAngles)
 // Vectors, rotations and colours expand to .x/.y/.z(/.w) or .r/.g/.b/.a columns. Numbers are
@@ -29,9 +30,13 @@ public:
 
 private:
     enum class Source { Field, Position, LocalPosition, Euler, LocalEuler, Rotation, LocalRotation };
+    struct Member {
+        std::string name;
+        long index = -1;  // an array element, or -1
+    };
     struct Column {
         std::string columnName, objectPath, component;
-        std::vector<std::string> members;
+        std::vector<Member> members;
         Source source = Source::Field;
         const FieldType* type = nullptr;  // of the final value
         std::vector<std::string> headers;

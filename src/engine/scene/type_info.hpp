@@ -30,7 +30,8 @@ struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
     std::function<void*(void*)> access;  // object address (as its own type) -> field address
-    bool serialized = true;              // false: run-time state, read by traces only
+    bool serialized = true;              // false: run-time state, read by traces
+    bool settable = true;                // false: derived each step, read-only to scripts
 };
 
 enum class ParamKind { None, Bool, Int, Float, String };
@@ -43,6 +44,7 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
+    std::string description;  // one line, from T::kDescription
     std::vector<FieldInfo> fields;
     std::vector<OperationInfo> operations;
     bool isComponent = false;
@@ -68,10 +70,18 @@ public:
         info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true});
         return *this;
     }
+    // Run-time state that the type derives itself: traced, never set from outside.
     template <typename M, typename B>
     Reflector& State(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, false});
+        return *this;
+    }
+    // Run-time state that scripts may set to start from a given state (a body's velocity).
+    template <typename M, typename B>
+    Reflector& SettableState(const char* name, M B::*member) {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, true});
         return *this;
     }
     template <typename B>
@@ -144,6 +154,7 @@ const TypeInfo& TypeInfoOf() {
     static const TypeInfo info = [] {
         TypeInfo t;
         t.name = TypeNameOf<T>();
+        if constexpr (requires { T::kDescription; }) t.description = T::kDescription;
         if constexpr (std::is_base_of_v<Component, T>) {
             t.isComponent = true;
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)

@@ -17,12 +17,18 @@ struct Orbiter : Component {
     float radius = 2;
     float angle = 0;
     Limits limits;
+    std::vector<float> gearSpeeds{6, 12};
+    std::vector<Limits> stages = std::vector<Limits>(1);
     void OnFixedStep() override {
         angle += 90 * time().deltaTime();
         transform().SetPosition({radius * std::cos(angle * mathf::kDeg2Rad), random().Value(), radius * std::sin(angle * mathf::kDeg2Rad)});
     }
     static void Reflect(Reflector<Orbiter>& r) {
-        r.Field("radius", &Orbiter::radius).Field("limits", &Orbiter::limits).State("angle", &Orbiter::angle);
+        r.Field("radius", &Orbiter::radius)
+            .Field("limits", &Orbiter::limits)
+            .Field("gearSpeeds", &Orbiter::gearSpeeds)
+            .Field("stages", &Orbiter::stages)
+            .State("angle", &Orbiter::angle);
     }
 };
 
@@ -95,6 +101,12 @@ TEST(FieldTrace, UnknownColumnsAreNamed) {
         {"Moon:Orbiter.spin", "no field \"spin\""},
         {"Moon:Orbiter.limits", "cannot be traced; name one of its members"},
         {"Moon:Transform.scale", "Transform has position"},
+        // The nearest names answer a typing mistake.
+        {"Moon:Orbiter.angel", "no field \"angel\" in Orbiter; did you mean \"angle\"?"},
+        {"Moon:Orbiter.gearspeed", "did you mean \"gearSpeeds\"?"},
+        {"Moon:Orbitter.angle", "Moon has no Orbitter; did you mean \"Orbiter\"?"},
+        {"Moon:Transform.postion", "did you mean \"position\"?"},
+        {"Moon:Orbiter.radius[0]", "radius is a float, not an array"},
     };
     for (auto [columnName, expected] : cases) {
         FieldTrace t;
@@ -106,6 +118,31 @@ TEST(FieldTrace, UnknownColumnsAreNamed) {
     FieldTrace t;
     std::string error;
     EXPECT_FALSE(t.AddColumns("Moon.angle", error));
+    for (const char* malformed : {"Moon:Orbiter.gearSpeeds[", "Moon:Orbiter.gearSpeeds[x]", "Moon:Orbiter.gearSpeeds[-1]"}) {
+        FieldTrace m;
+        EXPECT_FALSE(m.AddColumns(malformed, error)) << malformed;
+        EXPECT_NE(error.find("name or name[index]"), std::string::npos) << error;
+    }
+}
+
+TEST(FieldTrace, ArrayElementsAreTraced) {
+    World world(TestWorldSettings("trace-array"));
+    Orbiter& moon = world.CreateObject("Moon").AddComponent<Orbiter>();
+    moon.stages[0].high = 7;
+    FieldTrace trace;
+    std::string error;
+    ASSERT_TRUE(trace.AddColumns("Moon:Orbiter.gearSpeeds[1],Moon:Orbiter.stages[0].high,Moon:Orbiter.gearSpeeds[5]", error));
+    world.Tick(1.0f / 60);
+    ASSERT_TRUE(trace.Begin(world, error)) << error;
+    std::ostringstream out;
+    trace.WriteHeader(out);
+    trace.WriteRow(world, out, 0, 0.5);
+    moon.gearSpeeds.resize(6, 40);
+    trace.WriteRow(world, out, 1, 1);
+    EXPECT_EQ(out.str(),
+              "frame,time,Moon:Orbiter.gearSpeeds[1],Moon:Orbiter.stages[0].high,Moon:Orbiter.gearSpeeds[5]\n"
+              "0,0.5,12,7,\n"  // an element the array does not have yet: an empty cell
+              "1,1,12,7,40\n");
 }
 
 }  // namespace
