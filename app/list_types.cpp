@@ -29,6 +29,8 @@ void PrintState(const engine::TypeInfo& type, bool settable, const char* heading
     std::string line;
     for (const engine::FieldInfo& f : type.fields)
         if (!f.serialized && f.settable == settable) line += (line.empty() ? "" : ", ") + f.name + " (" + f.type->name + ")";
+    if (!settable)
+        for (const engine::DerivedInfo& d : type.derived) line += (line.empty() ? "" : ", ") + d.name + " (" + d.type->name + ")";
     if (!line.empty()) std::cout << heading << ' ' << line << '\n';
 }
 

@@ -51,26 +51,6 @@ const char* Suffix(FieldKind k, int i) {
     return (k == FieldKind::Color || k == FieldKind::Color32) ? rgba[i] : xyzw[i];
 }
 
-// "name" or "name[index]".
-bool ParseMember(const std::string& text, std::string& name, long& index) {
-    index = -1;
-    const std::size_t open = text.find('[');
-    name = text.substr(0, open);
-    if (name.empty() || name.find(']') != std::string::npos) return false;
-    if (open == std::string::npos) return true;
-    if (text.back() != ']') return false;
-    const char* first = text.data() + open + 1;
-    const char* last = text.data() + text.size() - 1;
-    auto r = std::from_chars(first, last, index);
-    return r.ec == std::errc() && r.ptr == last && first != last && index >= 0;
-}
-
-std::vector<std::string> FieldNames(const TypeInfo& type) {
-    std::vector<std::string> names;
-    for (const FieldInfo& f : type.fields) names.push_back(f.name);
-    return names;
-}
-
 }  // namespace
 
 bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
@@ -90,13 +70,10 @@ bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
             return false;
         }
         c.component = parts[0];
-        for (auto part = parts.begin() + 1; part != parts.end(); ++part) {
-            Member m;
-            if (!ParseMember(*part, m.name, m.index)) {
-                error = "trace column \"" + columnName + "\": \"" + *part + "\" is not a member name (name or name[index])";
-                return false;
-            }
-            c.members.push_back(std::move(m));
+        std::string problem;
+        if (!ParseMemberPath(columnName.substr(colon + 1 + parts[0].size() + 1), c.members, problem)) {
+            error = "trace column \"" + columnName + "\": " + problem;
+            return false;
         }
         columns_.push_back(std::move(c));
     }
@@ -110,6 +87,7 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
         return false;
     }
     c.object = o->handle();
+    if (c.component == "SceneObject") return ResolveSceneObject(c, error);
     if (c.component == "Transform") {
         static const std::pair<const char*, Source> sources[] = {{"position", Source::Position},
                                                                  {"localPosition", Source::LocalPosition},
@@ -144,33 +122,80 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
         error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component + DidYouMean(c.component, components);
         return false;
     }
-    const TypeInfo* type = &comp->type();
-    for (const Member& m : c.members) {
-        const FieldInfo* f = type ? type->FindField(m.name) : nullptr;
-        if (!f) {
-            error = "trace column \"" + c.columnName + "\": no field \"" + m.name + "\"" +
-                    (type ? " in " + type->name + DidYouMean(m.name, FieldNames(*type)) : "");
-            return false;
-        }
-        c.type = f->type;
-        if (m.index >= 0) {
-            if (c.type->kind != FieldKind::Array) {
-                error = "trace column \"" + c.columnName + "\": " + m.name + " is a " + c.type->name + ", not an array";
-                return false;
-            }
-            c.type = c.type->element;
-        }
-        type = c.type->kind == FieldKind::Record ? c.type->record() : nullptr;
+    if (ResolveSpecialMember(*comp, c)) return true;
+    MemberTarget target;
+    std::string problem;
+    if (!FindMember(comp->type(), nullptr, c.members, target, problem)) {
+        error = "trace column \"" + c.columnName + "\": " + problem;
+        return false;
     }
+    c.type = target.type;
     switch (c.type->kind) {
     case FieldKind::Bool: case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Enum:
     case FieldKind::String: case FieldKind::Vector2: case FieldKind::Vector3: case FieldKind::Vector4:
     case FieldKind::Quaternion: case FieldKind::Color: case FieldKind::Color32:
+    case FieldKind::ObjectRef: case FieldKind::TransformRef: case FieldKind::ComponentRef:
         return true;
+    case FieldKind::Event:
+        error = "trace column \"" + c.columnName + "\": an event list is traced as " + c.columnName + ".count";
+        return false;
     default:
         error = "trace column \"" + c.columnName + "\": a " + std::string(c.type->name) + " cannot be traced; name one of its members";
         return false;
     }
+}
+
+bool FieldTrace::ResolveSceneObject(Column& c, std::string& error) {
+    if (c.members.size() == 1 && c.members[0].index < 0 && (c.members[0].name == "active" || c.members[0].name == "activeInHierarchy")) {
+        c.source = c.members[0].name == "active" ? Source::Active : Source::ActiveInHierarchy;
+        c.type = &FieldTypeOf<bool>();
+        return true;
+    }
+    error = "trace column \"" + c.columnName + "\": SceneObject has active and activeInHierarchy" +
+            DidYouMean(c.members.empty() ? "" : c.members[0].name, {"active", "activeInHierarchy"});
+    return false;
+}
+
+// A derived value of the component, or the fire count of one of its event lists.
+bool FieldTrace::ResolveSpecialMember(const Component& component, Column& c) {
+    if (c.members.size() == 1 && c.members[0].index < 0) {
+        if (const DerivedInfo* d = component.type().FindDerived(c.members[0].name)) {
+            c.source = Source::Derived;
+            c.derived = d;
+            c.type = d->type;
+            return true;
+        }
+    }
+    if (c.members.size() < 2 || c.members.back().name != "count" || c.members.back().index >= 0) return false;
+    std::vector<MemberStep> eventPath(c.members.begin(), c.members.end() - 1);
+    MemberTarget target;
+    std::string unused;
+    if (!FindMember(component.type(), nullptr, eventPath, target, unused) || target.type->kind != FieldKind::Event) return false;
+    c.members = std::move(eventPath);
+    c.source = Source::EventCount;
+    c.type = &FieldTypeOf<double>();  // written as a whole number
+    return true;
+}
+
+void FieldTrace::WriteReference(World& world, const FieldType& type, const void* value, std::ostream& out) {
+    const void* target = nullptr;
+    if (type.kind == FieldKind::ComponentRef) {
+        const Component* component = type.getComponent(value);
+        target = component ? &component->sceneObject() : nullptr;
+    } else if (type.kind == FieldKind::TransformRef) {
+        const Transform* t = *static_cast<const Transform* const*>(value);
+        target = t ? &t->sceneObject() : nullptr;
+    } else {
+        target = *static_cast<const SceneObject* const*>(value);
+    }
+    out << ',';
+    if (!target) return;
+    // Only a live object is named: a reference may outlive what it pointed at.
+    const SceneObject* live = nullptr;
+    world.ForEachObject([&](SceneObject& o) {
+        if (&o == target) live = &o;
+    });
+    if (live && !live->destroyed()) out << '"' << live->path() << '"';
 }
 
 bool FieldTrace::Begin(World& world, std::string& error) {
@@ -212,25 +237,28 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
     case Source::LocalEuler: { Vector3 v = t.localEulerAngles(); vec(&v.x, 3); return true; }
     case Source::Rotation: { Quaternion q = t.rotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
     case Source::LocalRotation: { Quaternion q = t.localRotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
-    case Source::Field: break;
+    case Source::Active: out << ',' << (o->activeSelf() ? 1 : 0); return true;
+    case Source::ActiveInHierarchy: out << ',' << (o->activeInHierarchy() ? 1 : 0); return true;
+    case Source::Field: case Source::EventCount: case Source::Derived: break;
     }
     Component* comp = o->FindComponent(c.component);
     if (!comp) return false;
-    void* p = comp->type().self(comp);
-    const TypeInfo* type = &comp->type();
+    void* p = nullptr;
     const FieldType* ft = nullptr;
-    for (const Member& m : c.members) {
-        const FieldInfo* f = type ? type->FindField(m.name) : nullptr;
-        if (!f) return false;
-        p = f->access(p);
-        ft = f->type;
-        if (m.index >= 0) {
-            // An element the array does not have (yet) leaves its cells empty.
-            if (ft->kind != FieldKind::Array || static_cast<std::size_t>(m.index) >= ft->arraySize(p)) return false;
-            p = ft->arrayAt(p, static_cast<std::size_t>(m.index));
-            ft = ft->element;
+    if (c.source == Source::Derived) {
+        ft = c.derived->type;
+        p = ft->kind == FieldKind::String ? static_cast<void*>(&scratchText_) : static_cast<void*>(scratchValue_);
+        c.derived->read(comp->type().self(comp), p);
+    } else {
+        // An element the array does not have (yet) leaves its cells empty.
+        MemberTarget target;
+        if (!FindMember(comp->type(), comp->type().self(comp), c.members, target, scratchError_)) return false;
+        p = target.address;
+        ft = target.type;
+        if (c.source == Source::EventCount) {
+            out << ',' << ft->fireCount(p);
+            return true;
         }
-        type = ft->kind == FieldKind::Record ? ft->record() : nullptr;
     }
     if (!ft || ft->kind != c.type->kind) return false;
     switch (ft->kind) {
@@ -257,6 +285,9 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
         out << ',' << int(c32->r) << ',' << int(c32->g) << ',' << int(c32->b) << ',' << int(c32->a);
         return true;
     }
+    case FieldKind::ObjectRef: case FieldKind::TransformRef: case FieldKind::ComponentRef:
+        WriteReference(world, *ft, p, out);
+        return true;
     default: return false;
     }
 }

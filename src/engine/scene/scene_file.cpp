@@ -737,4 +737,16 @@ bool ReadDataAssetFile(World& world, const std::filesystem::path& file, const Ty
     return true;
 }
 
+bool ReadFieldValue(World& world, const FieldType& type, const std::string& json, const std::string& label, void* field,
+                    std::string& error) {
+    Json j;
+    if (!Parse(json, label, j, error)) return false;
+    Reader r(world, label, nullptr);
+    if (!r.ReadValue(type, j, "", field, nullptr)) {
+        error = r.error();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace engine

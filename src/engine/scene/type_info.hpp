@@ -34,6 +34,13 @@ struct FieldInfo {
     bool settable = true;                // false: derived each step, read-only to scripts
 };
 
+// A value a type computes on request (a source's playing flag): traced, never stored or set.
+struct DerivedInfo {
+    std::string name;
+    const FieldType* type = nullptr;
+    std::function<void(const void* self, void* out)> read;  // out: a value of `type`
+};
+
 enum class ParamKind { None, Bool, Int, Float, String };
 
 struct OperationInfo {
@@ -46,6 +53,7 @@ struct TypeInfo {
     std::string name;
     std::string description;  // one line, from T::kDescription
     std::vector<FieldInfo> fields;
+    std::vector<DerivedInfo> derived;
     std::vector<OperationInfo> operations;
     bool isComponent = false;
     std::function<std::unique_ptr<Component>()> create;  // components only
@@ -56,6 +64,7 @@ struct TypeInfo {
     void (*setSourceLocation)(void* self, const std::string& where) = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
+    const DerivedInfo* FindDerived(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
 };
 
@@ -75,6 +84,18 @@ public:
     Reflector& State(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
         info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, false});
+        return *this;
+    }
+    // A value computed by a const getter, for traces: bool, int, float, Vector3 or text.
+    template <typename R, typename B>
+    Reflector& Derived(const char* name, R (B::*getter)() const) {
+        static_assert(std::is_base_of_v<B, T>);
+        using V = std::remove_cvref_t<R>;
+        static_assert(std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                      std::is_same_v<V, Vector3> || std::is_same_v<V, std::string>);
+        info_.derived.push_back({name, &FieldTypeOf<V>(), [getter](const void* o, void* out) {
+                                     *static_cast<V*>(out) = (static_cast<const T*>(o)->*getter)();
+                                 }});
         return *this;
     }
     // Run-time state that scripts may set to start from a given state (a body's velocity).
@@ -289,6 +310,7 @@ const FieldType& FieldTypeOf() {
         static const FieldType t = [] {
             FieldType f = MakeField(FieldKind::Event, "event");
             f.sceneListeners = [](void* p) { return &static_cast<T*>(p)->sceneListeners; };
+            f.fireCount = [](const void* p) { return static_cast<const T*>(p)->fireCount(); };
             return Assignable<T>(f);
         }();
         return t;
