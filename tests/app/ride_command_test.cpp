@@ -96,5 +96,20 @@ TEST(RideCommand, ARideThatLoggedErrorsExitsNonZeroUnlessAllowed) {
     EXPECT_EQ(RunHeadlessRide(o), 0);
 }
 
+TEST(RideCommand, TheSummaryCountsInWordsThatFit) {
+    RideOptions o;
+    o.assets = kAssets;
+    o.scene = kAssets / "scenes" / "ride.json";
+    o.input = kAssets / "inputs" / "demo.txt";
+    o.seconds = 10;  // the ramp, before the crash and the second bike
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(RunHeadlessRide(o), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(" in 1 jump (longest"), std::string::npos) << out;
+    EXPECT_NE(out.find("bike changes 0 (1 bike ridden)"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace rivlo::app
