@@ -10,6 +10,7 @@ namespace engine {
 class Turntable : public Component {
 public:
     static constexpr const char* kTypeName = "Turntable";
+    static constexpr const char* kDescription = "Turns its object steadily about its up axis.";
 
     float degreesPerSecond = 20;     // positive turns clockwise seen from the axis' tip
     Vector3 axis = Vector3::Up();    // in the object's own frame

@@ -48,6 +48,7 @@ class RoadSystem;
 class Geoloom : public engine::Component {
 public:
     static constexpr const char* kTypeName = "Geoloom";
+    static constexpr const char* kDescription = "Composes the terrain tiles below it from the stamps below it whenever a stamp changes.";
     static constexpr const char* kHeightRt1Name = "Geoloom::GenerateHeights:rt1";
     static constexpr const char* kHeightRt2Name = "Geoloom::GenerateHeights:rt2";
     static constexpr const char* kHeightSeamShaderName = "GeoloomHeightSeamer";

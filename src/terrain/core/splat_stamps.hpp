@@ -26,6 +26,7 @@ engine::Bounds FilterStampBounds(const Stamp& stamp, const FilterSet& filterSet,
 class TextureStamp : public Stamp, public ITextureModifier {
 public:
     static constexpr const char* kTypeName = "TextureStamp";
+    static constexpr const char* kDescription = "Paints a terrain layer onto the tiles it covers, where its filters and falloff allow.";
 
     std::shared_ptr<engine::TerrainLayer> layer;
     FilterSet filterSet;
@@ -53,6 +54,7 @@ public:
 class HoleStamp : public Stamp, public IHoleModifier {
 public:
     static constexpr const char* kTypeName = "HoleStamp";
+    static constexpr const char* kDescription = "Cuts holes into the tiles it covers, where its filters and falloff allow.";
 
     FilterSet filterSet;
     std::unique_ptr<engine::Material> material;  // lives for one composition
