@@ -25,6 +25,7 @@
 #include "game/soundtrack_manager.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
+#include "terrain/splines/register_spline_types.hpp"
 
 namespace rivlo {
 
@@ -52,6 +53,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraController>();
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
+    RegisterSplineTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 

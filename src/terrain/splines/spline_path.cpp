@@ -1,0 +1,112 @@
+#include "terrain/splines/spline_path.hpp"
+
+#include <algorithm>
+
+#include "engine/scene/scene_object.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/splines/spline_container_component.hpp"
+#include "engine/terrain/terrain_tile.hpp"
+#include "terrain/core/geoloom.hpp"
+#include "terrain/core/terrain_util.hpp"
+#include "terrain/splines/spline_bounds.hpp"
+
+namespace rivlo {
+
+using engine::Bounds;
+using engine::Vector3;
+
+namespace {
+constexpr float kVerticalReach = 100000;
+}
+
+Bounds SplinePath::ComputeBounds(const engine::SplineContainer* container, float expand) {
+    if (!container || container->Count() == 0) return {};
+    Bounds result;
+    for (int i = 0; i < container->Count(); ++i) {
+        Bounds b = container->GetWorldBounds(i);
+        Vector3 lo = b.min() - Vector3(expand, expand, expand) * 0.5f;
+        Vector3 hi = b.max() + Vector3(expand, expand, expand) * 0.5f;
+        lo.y = -kVerticalReach;
+        hi.y = kVerticalReach;
+        const Bounds grown = Bounds::FromMinMax(lo, hi);
+        if (i == 0) result = grown;
+        else result.Encapsulate(grown);
+    }
+    return result;
+}
+
+Bounds SplinePath::ComputeBounds(engine::SplineContainerComponent* container, float expand) {
+    return ComputeBounds(container ? &container->container() : nullptr, expand);
+}
+
+float SplinePath::ComputeMaxSDF() const {
+    float m = modifyHeightMap ? width + smoothness : 0.0f;
+    if (modifySplatMap) m = std::max(m, splatWidth + splatSmoothness);
+    if (clearTrees) m = std::max(m, treeWidth + treeSmoothness);
+    if (clearDetails) m = std::max(m, detailWidth + detailSmoothness);
+    if (occludeHeightMod) m = std::max(m, occludeHeightWidth + occludeHeightSmoothness);
+    if (occludeTextureMod) m = std::max(m, occludeTextureWidth + occludeTextureSmoothness);
+    float widest = 0;
+    for (const SplineWidthData& w : splineWidths)
+        for (const engine::DataPoint<float>& p : w.widthData) widest = std::max(widest, p.value);
+    return m + widest + 3.0f;
+}
+
+Bounds SplinePath::GetBounds() {
+    // The effects reach ComputeMaxSDF() from the spline on every side, so the box grows by
+    // twice that in size.
+    if (IsUnsetBounds(bounds_)) bounds_ = ComputeBounds(spline, 2.0f * ComputeMaxSDF());
+    return bounds_;
+}
+
+SplineRenderer* SplinePath::GetSplineRenderer(engine::TerrainTile* terrain) {
+    if (!terrain || !terrain->terrainData || !spline) return nullptr;
+    auto render = [&](SplineRenderer& r) {
+        r.Render(world().gpu(), &spline->container(), *terrain, &positionNoise, &widthNoise, &splineWidths,
+                 &splineWidthEasing, static_cast<int>(sdfRes), ComputeMaxSDF(), static_cast<int>(searchQuality));
+    };
+    for (auto& [tile, renderer] : splineRenderers_) {
+        if (tile != terrain) continue;
+        if (renderer->lastMaxSDF < ComputeMaxSDF()) render(*renderer);
+        return renderer.get();
+    }
+    if (!TerrainUtil::ComputeTerrainBounds(terrain).Intersects(GetBounds())) return nullptr;
+    auto renderer = std::make_unique<SplineRenderer>();
+    bounds_ = {};
+    render(*renderer);
+    splineRenderers_.emplace_back(terrain, std::move(renderer));
+    return splineRenderers_.back().second.get();
+}
+
+void SplinePath::ClearSplineRenders(const Bounds& bounds) {
+    Vector3 lo = bounds.min(), hi = bounds.max();
+    const float grow = ComputeMaxSDF() * 0.5f;
+    lo = lo - Vector3(grow, 0, grow);
+    hi = hi + Vector3(grow, 0, grow);
+    lo.y = -kVerticalReach;
+    hi.y = kVerticalReach;
+    const Bounds region = Bounds::FromMinMax(lo, hi);
+    std::erase_if(splineRenderers_, [&](const auto& entry) {
+        return TerrainUtil::ComputeTerrainBounds(entry.first).Intersects(region);
+    });
+    ClearCachedBounds();
+}
+
+void SplinePath::ClearSplineRenders() {
+    splineRenderers_.clear();
+    ClearCachedBounds();
+}
+
+void SplinePath::UpdateSplineSDFs() {
+    ClearSplineRenders();
+    Geoloom* composer = Geoloom::instance(world());
+    if (!composer) return;
+    composer->SyncTerrainList();
+    for (engine::TerrainTile* tile : composer->terrains()) GetSplineRenderer(tile);
+}
+
+void SplinePath::OnEnable() {
+    if (!spline) spline = sceneObject().GetComponent<engine::SplineContainerComponent>();
+}
+
+}  // namespace rivlo
