@@ -80,7 +80,8 @@ SplineRenderer* SplinePath::GetSplineRenderer(engine::TerrainTile* terrain) {
 
 void SplinePath::ClearSplineRenders(const Bounds& bounds) {
     Vector3 lo = bounds.min(), hi = bounds.max();
-    const float grow = ComputeMaxSDF() * 0.5f;
+    // A change reaches tiles up to the whole range away.
+    const float grow = ComputeMaxSDF();
     lo = lo - Vector3(grow, 0, grow);
     hi = hi + Vector3(grow, 0, grow);
     lo.y = -kVerticalReach;

@@ -66,8 +66,8 @@ public:
     // The spline's box grown by twice ComputeMaxSDF(), so every tile within reach is composed.
     engine::Bounds GetBounds();
     SplineRenderer* GetSplineRenderer(engine::TerrainTile* terrain);
-    // Forgets the fields of tiles overlapping `bounds` grown by ComputeMaxSDF(), or every field
-    // without a box, and the cached bounds.
+    // Forgets the fields of tiles overlapping `bounds` grown by ComputeMaxSDF() on every side,
+    // or every field without a box, and the cached bounds.
     void ClearSplineRenders(const engine::Bounds& bounds);
     void ClearSplineRenders();
     void UpdateSplineSDFs();
