@@ -178,17 +178,16 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
                 }
                 start += len;
             }
+            MergeCloseSamples(0.5f * std::min(tileSize.x, tileSize.z) / static_cast<float>(sdfRes), steps);
             groups_.clear();
             for (std::size_t g = 0; g + 1 < samples_.size(); g += kSamplesPerGroup) {
-                SampleGroup box{samples_[g].x, samples_[g].x, samples_[g].z, samples_[g].z};
+                SampleGroup box{samples_[g].x, samples_[g].x, samples_[g].z, samples_[g].z, 0};
                 const std::size_t end = std::min(g + kSamplesPerGroup, samples_.size() - 1);
-                float widest = 0;
-                for (std::size_t i = g; i <= end; ++i) {
+                for (std::size_t i = g; i <= end; ++i)
                     box = {std::min(box.minX, samples_[i].x), std::max(box.maxX, samples_[i].x),
-                           std::min(box.minZ, samples_[i].z), std::max(box.maxZ, samples_[i].z)};
-                    widest = std::max(widest, samples_[i].width);
-                }
-                groups_.push_back({box.minX - widest, box.maxX + widest, box.minZ - widest, box.maxZ + widest});
+                           std::min(box.minZ, samples_[i].z), std::max(box.maxZ, samples_[i].z),
+                           std::max(box.maxWidth, samples_[i].width)};
+                groups_.push_back(box);
             }
             GraphicsBuffer sampleBuffer(static_cast<int>(samples_.size()), sizeof(Sample), "_SplineSamples");
             sampleBuffer.SetData(std::span<const Sample>(samples_));
@@ -228,6 +227,22 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
     gpu.Blit(*edgeSrc, *splineSDF);
     gpu.SetActive(nullptr);
     for (RenderTexture* t : {e1, e2, f1, f2}) gpu.ReleaseTemporary(t);
+}
+
+void SplineRenderer::MergeCloseSamples(float spacing, int stepsPerCurve) {
+    // Steps far below a texel change no texel's nearest distance by more than the chord error
+    // (spacing² / 8r on a bend of radius r), but cost a segment each: keep a sample once it
+    // lies `spacing` from the last one kept, and always the knots and the last sample.
+    if (samples_.size() < 3 || spacing <= 0.0f) return;
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i + 1 < samples_.size(); ++i) {
+        const Sample& last = samples_[kept - 1];
+        const float dx = samples_[i].x - last.x, dz = samples_[i].z - last.z;
+        const bool knot = i % static_cast<std::size_t>(stepsPerCurve) == 0;
+        if (knot || dx * dx + dz * dz >= spacing * spacing) samples_[kept++] = samples_[i];
+    }
+    samples_[kept++] = samples_.back();
+    samples_.resize(kept);
 }
 
 void SplineRenderer::Dispose() {

@@ -53,9 +53,10 @@ public:
         float t;       // normalised spline parameter
         float width;   // metres from the centre line
     };
-    // Bounding box of kSamplesPerGroup consecutive segments, widths included.
+    // Bounding box of kSamplesPerGroup consecutive segments (centre line) and their widest
+    // width.
     struct SampleGroup {
-        float minX, maxX, minZ, maxZ;
+        float minX, maxX, minZ, maxZ, maxWidth;
     };
     static constexpr int kSamplesPerGroup = 32;
 
@@ -87,6 +88,8 @@ public:
     static int WorkSize(int sdfRes, int alphamapResolution);
 
 private:
+    void MergeCloseSamples(float spacing, int stepsPerCurve);
+
     std::vector<Sample> samples_;
     std::vector<SampleGroup> groups_;
 };

@@ -71,7 +71,7 @@ int RowCrossings(std::span<const Sample> s, std::span<const SampleGroup> groups,
     int n = 0;
     const int segments = static_cast<int>(s.size()) - 1;
     for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (z < groups[g].minZ || z > groups[g].maxZ) continue;
+        if (z < groups[g].minZ || z > groups[g].maxZ) continue;  // the centre line's box
         const int first = static_cast<int>(g) * SplineRenderer::kSamplesPerGroup;
         const int last = std::min(first + SplineRenderer::kSamplesPerGroup, segments);
         for (int i = first; i < last; ++i) {
@@ -99,41 +99,58 @@ void FillRow(const PassContext& c, const PassRow& row) {
     const float texelX = size.x / static_cast<float>(w);
     const float z = row.V() * size.z;
 
-    // Nearest segment per texel: (distance − width, height, t).
+    // Groups that may hold a segment within the band of this row.
+    const int segments = static_cast<int>(s.size()) - 1;
+    float* near = ScratchRow(4, groups.size());  // group indices, exact as floats
+    int nearCount = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const float dz = std::max({groups[g].minZ - z, z - groups[g].maxZ, 0.0f});
+        if (dz - groups[g].maxWidth <= band) near[nearCount++] = static_cast<float>(g);
+    }
+
+    // Nearest segment per texel, as (distance − width, height, t). Each texel starts from the
+    // previous texel's nearest segment, so that the bound is tight at once and only groups whose
+    // box lies nearer than it are searched.
     float* best = ScratchRow(0, static_cast<std::size_t>(w));
     float* height = ScratchRow(1, static_cast<std::size_t>(w));
     float* param = ScratchRow(2, static_cast<std::size_t>(w));
-    std::fill(best, best + w, std::numeric_limits<float>::infinity());
-    const int segments = static_cast<int>(s.size()) - 1;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (z < groups[g].minZ - band || z > groups[g].maxZ + band) continue;
-        const int first = static_cast<int>(g) * SplineRenderer::kSamplesPerGroup;
-        const int last = std::min(first + SplineRenderer::kSamplesPerGroup, segments);
-        for (int i = first; i < last; ++i) {
+    int previous = -1;
+    for (int x = 0; x < w; ++x) {
+        const float px = (static_cast<float>(x) + 0.5f) * texelX;
+        float d = std::numeric_limits<float>::infinity(), y = 0, t = 0;
+        int winner = -1;
+        auto visit = [&](int i) {
             const Sample& a = s[static_cast<std::size_t>(i)];
             const Sample& b = s[static_cast<std::size_t>(i) + 1];
-            const float reach = band + std::max(a.width, b.width);
-            const float dzMin = std::min(a.z, b.z) - z, dzMax = z - std::max(a.z, b.z);
-            const float dz = std::max({dzMin, dzMax, 0.0f});
-            if (dz > reach) continue;
-            // Texels whose centre may lie within reach of the segment.
-            const float half = std::sqrt(reach * reach - dz * dz);
-            const int x0 = std::max(0, static_cast<int>(std::floor((std::min(a.x, b.x) - half) / texelX - 0.5f)));
-            const int x1 = std::min(w - 1, static_cast<int>(std::ceil((std::max(a.x, b.x) + half) / texelX - 0.5f)));
             const float ex = b.x - a.x, ez = b.z - a.z;
             const float len2 = ex * ex + ez * ez;
-            for (int x = x0; x <= x1; ++x) {
-                const float px = (static_cast<float>(x) + 0.5f) * texelX - a.x, pz = z - a.z;
-                const float f = len2 > 0.0f ? std::clamp((px * ex + pz * ez) / len2, 0.0f, 1.0f) : 0.0f;
-                const float qx = px - f * ex, qz = pz - f * ez;
-                const float d = std::sqrt(qx * qx + qz * qz) - (a.width + f * (b.width - a.width));
-                if (d < best[x]) {
-                    best[x] = d;
-                    height[x] = a.y + f * (b.y - a.y);
-                    param[x] = a.t + f * (b.t - a.t);
-                }
+            const float qx0 = px - a.x, qz0 = z - a.z;
+            const float f = len2 > 0.0f ? std::clamp((qx0 * ex + qz0 * ez) / len2, 0.0f, 1.0f) : 0.0f;
+            const float qx = qx0 - f * ex, qz = qz0 - f * ez;
+            const float v = std::sqrt(qx * qx + qz * qz) - (a.width + f * (b.width - a.width));
+            if (v < d) {
+                d = v;
+                y = a.y + f * (b.y - a.y);
+                t = a.t + f * (b.t - a.t);
+                winner = i;
             }
+        };
+        if (previous >= 0) visit(previous);
+        for (int n = 0; n < nearCount; ++n) {
+            const int group = static_cast<int>(near[n]);
+            const SampleGroup& g = groups[static_cast<std::size_t>(group)];
+            const float gx = std::max({g.minX - px, px - g.maxX, 0.0f});
+            const float gz = std::max({g.minZ - z, z - g.maxZ, 0.0f});
+            const float bound = std::sqrt(gx * gx + gz * gz) - g.maxWidth;
+            if (bound >= d || bound > band) continue;
+            const int first = group * SplineRenderer::kSamplesPerGroup;
+            const int last = std::min(first + SplineRenderer::kSamplesPerGroup, segments);
+            for (int i = first; i < last; ++i) visit(i);
         }
+        best[x] = d;
+        height[x] = y;
+        param[x] = t;
+        previous = winner;
     }
 
     float* crossings = ScratchRow(3, s.size());
