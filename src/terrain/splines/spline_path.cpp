@@ -7,8 +7,10 @@
 #include "engine/splines/spline_container_component.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/geoloom.hpp"
+#include "terrain/core/stamp_data.hpp"
 #include "terrain/core/terrain_util.hpp"
 #include "terrain/splines/spline_bounds.hpp"
+#include "terrain/splines/spline_path_height.hpp"
 
 namespace rivlo {
 
@@ -52,7 +54,7 @@ float SplinePath::ComputeMaxSDF() const {
     return m + widest + 3.0f;
 }
 
-Bounds SplinePath::GetBounds() {
+Bounds SplinePath::GetBounds() const {
     // The effects reach ComputeMaxSDF() from the spline on every side, so the box grows by
     // twice that in size.
     if (IsUnsetBounds(bounds_)) bounds_ = ComputeBounds(spline, 2.0f * ComputeMaxSDF());
@@ -106,8 +108,53 @@ void SplinePath::UpdateSplineSDFs() {
     for (engine::TerrainTile* tile : composer->terrains()) GetSplineRenderer(tile);
 }
 
+void SplinePath::Initialize() {
+    engine::GpuDevice& gpu = world().gpu();
+    if (!gpu.FindShader(kSplinePathHeightShader)) RegisterSplinePathKernels(gpu.Shaders());
+    if (!heightMaterial_) heightMaterial_ = gpu.CreateMaterial(kSplinePathHeightShader);
+}
+
+bool SplinePath::ApplyHeightStamp(engine::RenderTexture* source, engine::RenderTexture* dest,
+                                  HeightmapData& heightmapData, OcclusionData& od) {
+    (void)od;
+    if (!modifyHeightMap || !source || !dest) return false;
+    SplineRenderer* renderer = GetSplineRenderer(heightmapData.terrain);
+    if (!renderer || !renderer->splineSDF) return false;
+    Initialize();
+    if (!heightMaterial_) return false;
+    engine::Material& m = *heightMaterial_;
+    m.SetTexture("_SplineSDF", renderer->splineSDF.get());
+    m.SetFloat("_TerrainHeight", heightmapData.terrain->transform().position().y);
+    m.SetFloat("_HeightMapSize", static_cast<float>(source->Width()));
+    m.SetFloat("_RealHeight", heightmapData.RealHeight());
+    m.SetFloat("_Width", width);
+    m.SetFloat("_Smoothness", smoothness);
+    m.SetFloat("_Trench", trench);
+    m.SetFloat("_Blend", blend);
+    m.SetFloat("_CombineBlend", blend);
+    m.SetInt("_CombineMode", static_cast<int>(heightBlendMode));
+    std::vector<std::string> keywords;
+    embankmentEasing.EnableKeyword("_FALLOFF", keywords);
+    m.Keywords().Assign(keywords);
+    return world().gpu().Blit(source, *dest, m);
+}
+
 void SplinePath::OnEnable() {
+    // The spline first: the base hook invalidates the composer over GetBounds().
     if (!spline) spline = sceneObject().GetComponent<engine::SplineContainerComponent>();
+    ClearCachedBounds();
+    Stamp::OnEnable();
+}
+
+void SplinePath::OnDisable() {
+    Stamp::OnDisable();
+    ClearSplineRenders();
+}
+
+void SplinePath::OnDestroy() {
+    heightMaterial_.reset();
+    ClearSplineRenders();
+    Stamp::OnDestroy();
 }
 
 }  // namespace rivlo

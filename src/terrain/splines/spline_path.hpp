@@ -1,15 +1,17 @@
 #pragma once
 // The spline path stamp: the distance field of a road system's spline per tile, rendered on
-// demand and kept until the path changes. The field's range follows the path's widths
-// (ComputeMaxSDF); carving and painting with it are not built yet.
+// demand and kept until the path changes, carves the heights along the spline (flattened to
+// the spline's own height, optionally trenched) in the height pass. The field's range follows
+// the path's widths (ComputeMaxSDF). Painting and clearing along it are not built yet.
 #include <memory>
 #include <vector>
 
 #include "engine/core/bounds.hpp"
-#include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
 #include "terrain/core/easing.hpp"
+#include "terrain/core/modifier.hpp"
 #include "terrain/core/noise.hpp"
+#include "terrain/core/stamp.hpp"
 #include "terrain/splines/spline_renderer.hpp"
 #include "terrain/splines/spline_width_data.hpp"
 
@@ -21,14 +23,16 @@ class TerrainTile;
 
 namespace rivlo {
 
-class SplinePath : public engine::Component {
+class SplinePath : public Stamp, public IHeightModifier {
 public:
     static constexpr const char* kTypeName = "SplinePath";
 
     enum class SDFRes { k256 = 256, k512 = 512, k1024 = 1024, k2048 = 2048 };
+    enum class CombineMode { Override = 0, Max = 1, Min = 2, Blend = 9 };
     enum class SearchQuality { VeryLow = 64, Low = 128, Medium = 256, High = 512, VeryHigh = 1024, ExtremelyHigh = 2048 };
 
-    engine::SplineContainerComponent* spline = nullptr;
+    CombineMode heightBlendMode = CombineMode::Override;
+    engine::SplineContainerComponent* spline = nullptr;  // the object's own when enabled
     Noise positionNoise;
     Noise widthNoise;
     SDFRes sdfRes = SDFRes::k512;
@@ -36,6 +40,9 @@ public:
     bool modifyHeightMap = true;
     float width = 1;        // metres from the centre line carved flat
     float smoothness = 2;   // metres of embankment beyond it
+    float trench = 0;       // metres below the spline, positive downwards
+    float blend = 1;        // strength of the Max, Min and Blend combines
+    Easing embankmentEasing;
     bool modifySplatMap = true;
     float splatWidth = 1;
     float splatSmoothness = 2;
@@ -64,7 +71,7 @@ public:
     // point, plus 3 m of margin.
     float ComputeMaxSDF() const;
     // The spline's box grown by twice ComputeMaxSDF(), so every tile within reach is composed.
-    engine::Bounds GetBounds();
+    engine::Bounds GetBounds() const override;
     SplineRenderer* GetSplineRenderer(engine::TerrainTile* terrain);
     // Forgets the fields of tiles overlapping `bounds` grown by ComputeMaxSDF() on every side,
     // or every field without a box, and the cached bounds.
@@ -73,14 +80,22 @@ public:
     void UpdateSplineSDFs();
     void ClearCachedBounds() { bounds_ = {}; }
 
+    void Initialize() override;
+    void Dispose() override {}
+    // Carves the tile's heights when `modifyHeightMap` and the tile has a field; false
+    // otherwise (the heights are then untouched).
+    bool ApplyHeightStamp(engine::RenderTexture* source, engine::RenderTexture* dest, HeightmapData& heightmapData,
+                          OcclusionData& od) override;
+
     void OnEnable() override;
-    void OnDisable() override { ClearSplineRenders(); }
-    void OnDestroy() override { ClearSplineRenders(); }
+    void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     // In the order the tiles were first rendered.
     std::vector<std::pair<engine::TerrainTile*, std::unique_ptr<SplineRenderer>>> splineRenderers_;
-    engine::Bounds bounds_;
+    mutable engine::Bounds bounds_;
+    std::unique_ptr<engine::Material> heightMaterial_;
 };
 
 std::span<const engine::EnumEntry> EnumEntries(SplinePath::SDFRes*);
