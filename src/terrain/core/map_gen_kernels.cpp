@@ -144,10 +144,31 @@ void CurvatureMapRow(const PassContext& c, const PassRow& row) {
     const float spacingX = real.x > 0 ? real.x / static_cast<float>(n->Width()) : 1.0f;
     const float spacingZ = real.z > 0 ? real.z / static_cast<float>(n->Height()) : 1.0f;
     const float vy = (static_cast<float>(row.y) + 0.5f) * perTexelY;
+    const float lastX = static_cast<float>(n->Width() - 1), lastY = static_cast<float>(n->Height() - 1);
+    // Inside the tile the four taps of a texel are rows of bilinear samples: one vertex left and
+    // right on this row (x channel), one vertex down and up (z channel). Taps beyond a border
+    // go through the neighbour field one by one.
+    const float fw = static_cast<float>(n->Width()), fh = static_cast<float>(n->Height());
+    const auto tapRow = [&](float dvx, float rowV) {
+        return UvRow{{(0.5f * perTexelX + dvx + 0.5f) / fw, (rowV + 0.5f) / fh}, {perTexelX / fw, 0.0f}};
+    };
+    const auto w = static_cast<std::size_t>(row.width);
+    float* right = ScratchRow(0, w);
+    float* left = ScratchRow(1, w);
+    float* up = ScratchRow(2, w);
+    float* down = ScratchRow(3, w);
+    SampleBilinearRow(*n, 0, tapRow(1, vy), row.width, WrapMode::Clamp, right);
+    SampleBilinearRow(*n, 0, tapRow(-1, vy), row.width, WrapMode::Clamp, left);
+    const bool upInside = vy + 1 <= lastY, downInside = vy - 1 >= 0;
+    if (upInside) SampleBilinearRow(*n, 2, tapRow(0, vy + 1), row.width, WrapMode::Clamp, up);
+    if (downInside) SampleBilinearRow(*n, 2, tapRow(0, vy - 1), row.width, WrapMode::Clamp, down);
     for (int x = 0; x < row.width; ++x) {
         const float vx = (static_cast<float>(x) + 0.5f) * perTexelX;
-        const float div = (field.At(vx + 1, vy).x - field.At(vx - 1, vy).x) / (2.0f * spacingX) +
-                          (field.At(vx, vy + 1).y - field.At(vx, vy - 1).y) / (2.0f * spacingZ);
+        const float nxRight = vx + 1 <= lastX ? 2.0f * right[x] - 1.0f : field.At(vx + 1, vy).x;
+        const float nxLeft = vx - 1 >= 0 ? 2.0f * left[x] - 1.0f : field.At(vx - 1, vy).x;
+        const float nzUp = upInside ? 2.0f * up[x] - 1.0f : field.At(vx, vy + 1).y;
+        const float nzDown = downInside ? 2.0f * down[x] - 1.0f : field.At(vx, vy - 1).y;
+        const float div = (nxRight - nxLeft) / (2.0f * spacingX) + (nzUp - nzDown) / (2.0f * spacingZ);
         out[x * channels] = 0.5f + std::clamp(div * kCurvatureScale, -0.5f, 0.5f);
     }
 }
