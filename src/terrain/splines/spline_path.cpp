@@ -11,6 +11,8 @@
 #include "terrain/core/terrain_util.hpp"
 #include "terrain/splines/spline_bounds.hpp"
 #include "terrain/splines/spline_path_height.hpp"
+#include "terrain/splines/spline_sdf_to_mask.hpp"
+#include "terrain/core/occlusion_data.hpp"
 
 namespace rivlo {
 
@@ -111,19 +113,63 @@ void SplinePath::UpdateSplineSDFs() {
 void SplinePath::Initialize() {
     engine::GpuDevice& gpu = world().gpu();
     if (!gpu.FindShader(kSplinePathHeightShader)) RegisterSplinePathKernels(gpu.Shaders());
+    if (!gpu.FindShader(kSdfToMaskShader)) RegisterSdfToMaskKernel(gpu.Shaders());
     if (!heightMaterial_) heightMaterial_ = gpu.CreateMaterial(kSplinePathHeightShader);
+    if (!maskMaterial_) maskMaterial_ = gpu.CreateMaterial(kSdfToMaskShader);
+}
+
+void SplinePath::WriteMasks(engine::RenderTexture& field, OcclusionData& od) {
+    engine::GpuDevice& gpu = world().gpu();
+    engine::Material& m = *maskMaterial_;
+    auto remask = [&](engine::RenderTexture*& mask) {
+        if (!mask) return;
+        engine::Texture* active = gpu.Active();
+        engine::RenderTexture* next = gpu.GetTemporary(mask->Desc(), kSplineOcclusionName);
+        next->SetWrap(engine::WrapMode::Clamp);
+        gpu.Blit(mask, *next, m);
+        gpu.ReleaseTemporary(mask);
+        mask = next;
+        gpu.SetActive(active);
+    };
+    m.SetTexture("_SplineSDF", &field);
+    if (clearTrees || clearDetails || occludeHeightMod || occludeTextureMod) {
+        m.Keywords().Assign(std::span<const std::string>{});
+        if (treatAsSplineArea) m.EnableKeyword("_TREATASAREA");
+        m.SetFloat("_HeightWidth", occludeHeightMod ? occludeHeightWidth : -1.0f);
+        m.SetFloat("_HeightSmoothness", occludeHeightSmoothness);
+        m.SetFloat("_SplatWidth", occludeTextureMod ? occludeTextureWidth : -1.0f);
+        m.SetFloat("_SplatSmoothness", occludeTextureSmoothness);
+        m.SetFloat("_TreeWidth", clearTrees ? treeWidth : -1.0f);
+        m.SetFloat("_TreeSmoothness", treeSmoothness);
+        m.SetFloat("_DetailWidth", clearDetails ? detailWidth : -1.0f);
+        m.SetFloat("_DetailSmoothness", detailSmoothness);
+        remask(od.terrainMask);
+    }
+    if (clearObjects) {
+        // The object mask has R only; the other widths keep their values and touch nothing.
+        m.DisableKeyword("_TREATASAREA");
+        m.SetFloat("_HeightWidth", objectWidth);
+        m.SetFloat("_HeightSmoothness", objectSmoothness);
+        remask(od.objectMask);
+    }
 }
 
 bool SplinePath::ApplyHeightStamp(engine::RenderTexture* source, engine::RenderTexture* dest,
                                   HeightmapData& heightmapData, OcclusionData& od) {
-    (void)od;
-    if (!modifyHeightMap || !source || !dest) return false;
     SplineRenderer* renderer = GetSplineRenderer(heightmapData.terrain);
     if (!renderer || !renderer->splineSDF) return false;
     Initialize();
-    if (!heightMaterial_) return false;
+    if (!heightMaterial_ || !maskMaterial_) return false;
+    bool wrote = false;
+    if (modifyHeightMap && source && dest) wrote = CarveHeights(*renderer->splineSDF, source, *dest, heightmapData);
+    WriteMasks(*renderer->splineSDF, od);
+    return wrote;
+}
+
+bool SplinePath::CarveHeights(engine::RenderTexture& field, engine::RenderTexture* source, engine::RenderTexture& dest,
+                              HeightmapData& heightmapData) {
     engine::Material& m = *heightMaterial_;
-    m.SetTexture("_SplineSDF", renderer->splineSDF.get());
+    m.SetTexture("_SplineSDF", &field);
     m.SetFloat("_TerrainHeight", heightmapData.terrain->transform().position().y);
     m.SetFloat("_HeightMapSize", static_cast<float>(source->Width()));
     m.SetFloat("_RealHeight", heightmapData.RealHeight());
@@ -136,7 +182,7 @@ bool SplinePath::ApplyHeightStamp(engine::RenderTexture* source, engine::RenderT
     std::vector<std::string> keywords;
     embankmentEasing.EnableKeyword("_FALLOFF", keywords);
     m.Keywords().Assign(keywords);
-    return world().gpu().Blit(source, *dest, m);
+    return world().gpu().Blit(source, dest, m);
 }
 
 void SplinePath::OnEnable() {
@@ -153,6 +199,7 @@ void SplinePath::OnDisable() {
 
 void SplinePath::OnDestroy() {
     heightMaterial_.reset();
+    maskMaterial_.reset();
     ClearSplineRenders();
     Stamp::OnDestroy();
 }

@@ -2,7 +2,8 @@
 // The spline path stamp: the distance field of a road system's spline per tile, rendered on
 // demand and kept until the path changes, carves the heights along the spline (flattened to
 // the spline's own height, optionally trenched) in the height pass. The field's range follows
-// the path's widths (ComputeMaxSDF). Painting and clearing along it are not built yet.
+// the path's widths (ComputeMaxSDF), and marks the occlusion masks along it. Painting a layer
+// along it is not built yet.
 #include <memory>
 #include <vector>
 
@@ -52,6 +53,10 @@ public:
     bool clearDetails = true;
     float detailWidth = 1;
     float detailSmoothness = 3;
+    bool clearObjects = false;
+    float objectWidth = 1;
+    float objectSmoothness = 3;
+    bool treatAsSplineArea = false;
     bool occludeHeightMod = false;
     float occludeHeightWidth = 1;
     float occludeHeightSmoothness = 3;
@@ -82,8 +87,9 @@ public:
 
     void Initialize() override;
     void Dispose() override {}
-    // Carves the tile's heights when `modifyHeightMap` and the tile has a field; false
-    // otherwise (the heights are then untouched).
+    // Where the tile has a field: carves its heights when `modifyHeightMap` (the answer), and
+    // writes the tree, detail, height and texture occlusion into the record's terrain mask and,
+    // with `clearObjects`, the object occlusion into its object mask.
     bool ApplyHeightStamp(engine::RenderTexture* source, engine::RenderTexture* dest, HeightmapData& heightmapData,
                           OcclusionData& od) override;
 
@@ -94,8 +100,13 @@ public:
 private:
     // In the order the tiles were first rendered.
     std::vector<std::pair<engine::TerrainTile*, std::unique_ptr<SplineRenderer>>> splineRenderers_;
+    bool CarveHeights(engine::RenderTexture& field, engine::RenderTexture* source, engine::RenderTexture& dest,
+                      HeightmapData& heightmapData);
+    void WriteMasks(engine::RenderTexture& field, OcclusionData& od);
+
     mutable engine::Bounds bounds_;
     std::unique_ptr<engine::Material> heightMaterial_;
+    std::unique_ptr<engine::Material> maskMaterial_;
 };
 
 std::span<const engine::EnumEntry> EnumEntries(SplinePath::SDFRes*);
