@@ -10,6 +10,7 @@
 #include "terrain/core/stamp_data.hpp"
 #include "terrain/core/terrain_util.hpp"
 #include "terrain/splines/spline_bounds.hpp"
+#include "terrain/splines/spline_curve_lut.hpp"
 #include "terrain/splines/spline_path_height.hpp"
 #include "terrain/splines/spline_sdf_to_mask.hpp"
 #include "terrain/core/occlusion_data.hpp"
@@ -118,6 +119,18 @@ void SplinePath::Initialize() {
     if (!maskMaterial_) maskMaterial_ = gpu.CreateMaterial(kSdfToMaskShader);
 }
 
+engine::Texture2D* SplinePath::UpdateCachedTrenchCurve() {
+    return UpdateSplineCurveLut(cachedSplineTrenchWeight, trenchCurve, engine::TextureFormat::R32F, "SplineTrenchWeight");
+}
+
+engine::Texture2D* SplinePath::UpdateCachedTreeWeight() {
+    return UpdateSplineCurveLut(cachedSplineTreeWeight, treeCurve, engine::TextureFormat::R8, "SplineTreeWeight");
+}
+
+engine::Texture2D* SplinePath::UpdateCachedDetailWeight() {
+    return UpdateSplineCurveLut(cachedSplineDetailWeight, detailCurve, engine::TextureFormat::R8, "SplineDetailWeight");
+}
+
 void SplinePath::WriteMasks(engine::RenderTexture& field, OcclusionData& od) {
     engine::GpuDevice& gpu = world().gpu();
     engine::Material& m = *maskMaterial_;
@@ -143,6 +156,15 @@ void SplinePath::WriteMasks(engine::RenderTexture& field, OcclusionData& od) {
         m.SetFloat("_TreeSmoothness", treeSmoothness);
         m.SetFloat("_DetailWidth", clearDetails ? detailWidth : -1.0f);
         m.SetFloat("_DetailSmoothness", detailSmoothness);
+        // Each look-up texture is built before it is bound.
+        if (useTreeCurve) {
+            m.EnableKeyword("_SPLINECURVETREEWEIGHT");
+            m.SetTexture("_SplineTreeWeight", UpdateCachedTreeWeight());
+        }
+        if (useDetailCurve) {
+            m.EnableKeyword("_SPLINECURVEDETAILWEIGHT");
+            m.SetTexture("_SplineDetailWeight", UpdateCachedDetailWeight());
+        }
         remask(od.terrainMask);
     }
     if (clearObjects) {
@@ -181,6 +203,10 @@ bool SplinePath::CarveHeights(engine::RenderTexture& field, engine::RenderTextur
     m.SetInt("_CombineMode", static_cast<int>(heightBlendMode));
     std::vector<std::string> keywords;
     embankmentEasing.EnableKeyword("_FALLOFF", keywords);
+    if (useTrenchCurve) {
+        keywords.emplace_back("_SPLINECURVETRENCHWEIGHT");
+        m.SetTexture("_TrenchCurve", UpdateCachedTrenchCurve());
+    }
     m.Keywords().Assign(keywords);
     return world().gpu().Blit(source, dest, m);
 }

@@ -9,6 +9,8 @@
 
 #include "engine/core/bounds.hpp"
 #include "engine/scene/type_info.hpp"
+#include "engine/core/curve.hpp"
+#include "terrain/core/built_texture.hpp"
 #include "terrain/core/easing.hpp"
 #include "terrain/core/modifier.hpp"
 #include "terrain/core/noise.hpp"
@@ -42,6 +44,8 @@ public:
     float width = 1;        // metres from the centre line carved flat
     float smoothness = 2;   // metres of embankment beyond it
     float trench = 0;       // metres below the spline, positive downwards
+    bool useTrenchCurve = false;
+    engine::Curve trenchCurve = engine::Curve::Flat({{0, 1}, {1, 1}});  // across the width
     float blend = 1;        // strength of the Max, Min and Blend combines
     Easing embankmentEasing;
     bool modifySplatMap = true;
@@ -53,6 +57,10 @@ public:
     bool clearDetails = true;
     float detailWidth = 1;
     float detailSmoothness = 3;
+    bool useTreeCurve = false;
+    engine::Curve treeCurve = engine::Curve::Flat({{0, 1}, {1, 1}});  // across width + smoothness
+    bool useDetailCurve = false;
+    engine::Curve detailCurve = engine::Curve::Flat({{0, 1}, {1, 1}});
     bool clearObjects = false;
     float objectWidth = 1;
     float objectSmoothness = 3;
@@ -84,6 +92,17 @@ public:
     void ClearSplineRenders();
     void UpdateSplineSDFs();
     void ClearCachedBounds() { bounds_ = {}; }
+
+    // The curves' look-up textures, built when missing; clear one after editing its curve.
+    BuiltTexture cachedSplineTrenchWeight;
+    BuiltTexture cachedSplineTreeWeight;
+    BuiltTexture cachedSplineDetailWeight;
+    engine::Texture2D* UpdateCachedTrenchCurve();
+    engine::Texture2D* UpdateCachedTreeWeight();
+    engine::Texture2D* UpdateCachedDetailWeight();
+    void ClearCachedSplineTrenchCurve() { cachedSplineTrenchWeight.reset(); }
+    void ClearCachedSplineTreeCurve() { cachedSplineTreeWeight.reset(); }
+    void ClearCachedSplineDetailCurve() { cachedSplineDetailWeight.reset(); }
 
     void Initialize() override;
     void Dispose() override {}

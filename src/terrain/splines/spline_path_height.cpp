@@ -6,6 +6,7 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 #include "terrain/core/falloff_kernels.hpp"
+#include "terrain/splines/spline_curve_lut.hpp"
 
 namespace rivlo {
 
@@ -19,6 +20,7 @@ constexpr PropertyId kRealHeight = PropertyToId("_RealHeight");
 constexpr PropertyId kWidth = PropertyToId("_Width");
 constexpr PropertyId kSmoothness = PropertyToId("_Smoothness");
 constexpr PropertyId kTrench = PropertyToId("_Trench");
+constexpr PropertyId kTrenchCurve = PropertyToId("_TrenchCurve");
 constexpr PropertyId kBlend = PropertyToId("_Blend");
 constexpr PropertyId kCombineMode = PropertyToId("_CombineMode");
 
@@ -40,6 +42,7 @@ void HeightRow(const PassContext& c, const PassRow& row) {
     const float terrainY = c.Float(kTerrainHeight), trench = c.Float(kTrench), blend = c.Float(kBlend);
     const int mode = c.Int(kCombineMode);
     const FalloffEasing easing = EmbankmentEasing(c);
+    const Texture* trenchCurve = c.IsKeywordEnabled("_SPLINECURVETRENCHWEIGHT") ? c.Tex(kTrenchCurve) : nullptr;
     const float denomX = static_cast<float>(std::max(1, row.width - 1));
     const float v = static_cast<float>(row.y) / static_cast<float>(std::max(1, row.height - 1));
     for (int x = 0; x < row.width; ++x) {
@@ -59,7 +62,9 @@ void HeightRow(const PassContext& c, const PassRow& row) {
                 // The spline's height at the nearest point; at the fading edge of the written
                 // region G is scaled by A, so divide it out.
                 const float y = SampleChannel(*field, uv, 1) / std::max(written, 1e-6f);
-                const float target = (y - terrainY) / realHeight - trench / realHeight;
+                const float profile =
+                    trenchCurve && width > 0.0f ? SampleSplineCurveLut(*trenchCurve, std::max(d, 0.0f) / width) : 1.0f;
+                const float target = (y - terrainY) / realHeight - trench * profile / realHeight;
                 switch (mode) {
                     case 0: result = h + (target - h) * weight; break;
                     case 1: result = std::max(h, h + (target - h) * weight * blend); break;

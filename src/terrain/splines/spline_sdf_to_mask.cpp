@@ -5,6 +5,7 @@
 #include "engine/gpu/sampler.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
+#include "terrain/splines/spline_curve_lut.hpp"
 
 namespace rivlo {
 
@@ -13,6 +14,8 @@ using namespace engine;
 namespace {
 
 constexpr PropertyId kSplineSdf = PropertyToId("_SplineSDF");
+constexpr PropertyId kTreeWeight = PropertyToId("_SplineTreeWeight");
+constexpr PropertyId kDetailWeight = PropertyToId("_SplineDetailWeight");
 constexpr PropertyId kWidths[4] = {PropertyToId("_HeightWidth"), PropertyToId("_SplatWidth"),
                                    PropertyToId("_TreeWidth"), PropertyToId("_DetailWidth")};
 constexpr PropertyId kSmoothness[4] = {PropertyToId("_HeightSmoothness"), PropertyToId("_SplatSmoothness"),
@@ -23,6 +26,10 @@ void MaskRow(const PassContext& c, const PassRow& row) {
     const Texture* field = c.Tex(kSplineSdf);
     const bool area = c.IsKeywordEnabled("_TREATASAREA");
     const int channels = row.channels[0];
+    // Trees (B) and details (A) may shape their fade by a curve across width + smoothness.
+    const Texture* curves[4] = {nullptr, nullptr,
+                                c.IsKeywordEnabled("_SPLINECURVETREEWEIGHT") ? c.Tex(kTreeWeight) : nullptr,
+                                c.IsKeywordEnabled("_SPLINECURVEDETAILWEIGHT") ? c.Tex(kDetailWeight) : nullptr};
     float width[4], smooth[4];
     for (int k = 0; k < 4; ++k) {
         width[k] = c.Float(kWidths[k]);
@@ -45,6 +52,8 @@ void MaskRow(const PassContext& c, const PassRow& row) {
             }
             float occ = d <= width[k] ? 1.0f : 0.0f;
             if (d > width[k] && smooth[k] > 0.0f) occ = std::max(0.0f, 1.0f - (d - width[k]) / smooth[k]);
+            const float reach = width[k] + smooth[k];
+            if (curves[k] && reach > 0.0f) occ *= SampleSplineCurveLut(*curves[k], std::max(d, 0.0f) / reach);
             o[k] = std::max(old, occ * std::min(written, 1.0f));
         }
     }

@@ -7,7 +7,9 @@
 // G "_SplatWidth"/"_SplatSmoothness", B "_TreeWidth"/"_TreeSmoothness", A "_DetailWidth"/
 // "_DetailSmoothness". A channel with width ≥ 0 becomes max(old, o) with o = 1 for d ≤ width,
 // falling linearly to 0 at width + smoothness, and 0 where no spline wrote; a width of −1
-// copies the channel unchanged.
+// copies the channel unchanged. With "_SPLINECURVETREEWEIGHT" ("_SPLINECURVEDETAILWEIGHT") B (A)
+// is multiplied by the curve "_SplineTreeWeight" ("_SplineDetailWeight") at d / (width +
+// smoothness).
 #include "engine/gpu/shader_library.hpp"
 
 namespace rivlo {

@@ -58,6 +58,21 @@ TEST_F(CarvedPath, FlatWithinTheWidthUntouchedBeyondTheEmbankmentAndSeamless) {
     for (int z = 0; z < 513; ++z) ASSERT_EQ(HeightAt(*tiles[0], 512, z), HeightAt(*tiles[1], 0, z)) << z;
 }
 
+TEST_F(CarvedPath, ATrenchFollowsItsProfileCurveAcrossTheWidth) {
+    // 2 m deep on the spline, nothing at the edge of the width.
+    path->trench = 2;
+    path->useTrenchCurve = true;
+    path->trenchCurve = engine::Curve({{0, 1, -1, -1}, {1, 0, -1, -1}});
+    composer->Invalidate(std::nullopt, InvalidateType::All);
+    Tick(3);
+    ASSERT_TRUE(path->cachedSplineTrenchWeight);
+    // On the spline the field reads a quarter metre (half a field texel between two texel
+    // centres), so the profile there is 1 − 0.25 / 4.
+    EXPECT_NEAR(Metres(*tiles[0], 100, 256), 8, 0.15f);
+    EXPECT_NEAR(Metres(*tiles[0], 100, 256 + 4), 9, 0.05f) << "2 m from the spline, half the width";
+    EXPECT_NEAR(Metres(*tiles[0], 100, 256 + 8), 10, 0.05f);
+}
+
 TEST_F(CarvedPath, WithoutHeightChangesTheTilesStayFlat) {
     path->modifyHeightMap = false;
     composer->Invalidate(std::nullopt, InvalidateType::All);

@@ -54,6 +54,28 @@ TEST_F(PathMasks, ChannelsFollowTheirWidthsAndObjectsGetTheirOwnMask) {
     EXPECT_EQ(world.gpu().Pool().InUseCount(), 0);
 }
 
+TEST_F(PathMasks, TreeAndDetailCurvesAreBuiltBeforeTheyAreBound) {
+    // A curve falling from 1 on the spline to 0 at the end of the tree reach (1 + 3 m).
+    path.useTreeCurve = true;
+    path.treeCurve = engine::Curve({{0, 1, -1, -1}, {1, 0, -1, -1}});
+    path.useDetailCurve = true;
+    path.detailCurve = engine::Curve::Flat({{0, 0.5f}, {1, 0.5f}});
+    OcclusionData od(&tile, 512);
+    HeightmapData hd(&tile);
+    path.ApplyHeightStamp(nullptr, nullptr, hd, od);
+    ASSERT_TRUE(path.cachedSplineTreeWeight);
+    ASSERT_TRUE(path.cachedSplineDetailWeight);
+    int wrong = 0;
+    for (int j = 240; j < 272; ++j) {
+        const float d = std::fabs((static_cast<float>(j) + 0.5f) * 0.5f - 128);
+        const float tree = Occlusion(d, 1, 3) * std::max(0.0f, 1 - d / 4);
+        if (std::fabs(od.terrainMask->LoadChannel(100, j, 2) - tree) > 0.02f) ++wrong;
+        if (std::fabs(od.terrainMask->LoadChannel(100, j, 3) - 0.5f * Occlusion(d, 1, 3)) > 0.01f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    od.Dispose();
+}
+
 TEST_F(PathMasks, ATileOutsideTheReachIsLeftAlone) {
     engine::TerrainTile& far = Tile({0, 0, 1000}, {256, 50, 256}, 513, 512);
     OcclusionData od(&far, 512);
