@@ -101,11 +101,20 @@ void FillRow(const PassContext& c, const PassRow& row) {
 
     // Groups that may hold a segment within the band of this row.
     const int segments = static_cast<int>(s.size()) - 1;
-    float* near = ScratchRow(4, groups.size());  // group indices, exact as floats
+    // Per such group its index and the texels its box reaches, all exact as floats.
+    float* near = ScratchRow(4, groups.size());
+    float* nearLo = ScratchRow(5, groups.size());
+    float* nearHi = ScratchRow(6, groups.size());
     int nearCount = 0;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const float dz = std::max({groups[g].minZ - z, z - groups[g].maxZ, 0.0f});
-        if (dz - groups[g].maxWidth <= band) near[nearCount++] = static_cast<float>(g);
+        const float reach = band + groups[g].maxWidth;
+        if (dz > reach) continue;
+        const float half = std::sqrt(reach * reach - dz * dz);
+        near[nearCount] = static_cast<float>(g);
+        nearLo[nearCount] = std::floor((groups[g].minX - half) / texelX - 0.5f);
+        nearHi[nearCount] = std::ceil((groups[g].maxX + half) / texelX - 0.5f);
+        ++nearCount;
     }
 
     // Nearest segment per texel, as (distance − width, height, t). Each texel starts from the
@@ -136,7 +145,9 @@ void FillRow(const PassContext& c, const PassRow& row) {
             }
         };
         if (previous >= 0) visit(previous);
+        const float fx = static_cast<float>(x);
         for (int n = 0; n < nearCount; ++n) {
+            if (fx < nearLo[n] || fx > nearHi[n]) continue;
             const int group = static_cast<int>(near[n]);
             const SampleGroup& g = groups[static_cast<std::size_t>(group)];
             const float gx = std::max({g.minX - px, px - g.maxX, 0.0f});
