@@ -3,6 +3,8 @@
 // and the work texture sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "splines_world.hpp"
 #include "terrain/splines/spline_renderer.hpp"
 
@@ -68,6 +70,20 @@ TEST_F(Renderer, SplinesOfOneContainerShareTheFieldAndShortOnesDrawNothing) {
     for (int j = 0; j < 256; j += 17)
         for (int i = 0; i < 256; i += 13) ASSERT_EQ(none.splineSDF->LoadChannel(i, j, 0), kSplineClearDistance);
     EXPECT_EQ(world.gpu().Pool().InUseCount(), 0) << "work textures are released";
+}
+
+TEST_F(Renderer, FieldDoesNotDependOnTheThreadCount) {
+    auto& loop = Container("Loop", {{30, 0, 30}, {220, 4, 60}, {200, 8, 230}, {40, 2, 180}}, true);
+    SplineRenderer many;
+    world.gpu().SetMaxThreads(8);
+    many.Render(world.gpu(), &loop.container(), tile, nullptr, nullptr, 512, 40, SplineRenderer::RenderDesc::Mode::Area,
+                128);
+    world.gpu().SetMaxThreads(1);
+    renderer.Render(world.gpu(), &loop.container(), tile, nullptr, nullptr, 512, 40,
+                    SplineRenderer::RenderDesc::Mode::Area, 128);
+    const auto a = many.splineSDF->Bytes(), b = renderer.splineSDF->Bytes();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
 }
 
 TEST(SplineRendererWorkSize, AtLeastTheAlphaMapAtMost2048) {
