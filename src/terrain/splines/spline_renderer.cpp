@@ -154,6 +154,7 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
 
             // The sampled centre line (the fill pass's vertex stage): numSteps points per drawn
             // curve in the tile's local metres, with height, parameter and width.
+            const BlendShape easing = desc.widthEasing ? desc.widthEasing->blend : BlendShape::Linear;
             const int drawn = spline.CurveCount();
             const int steps = std::max(1, numSteps);
             double total = 0;
@@ -170,8 +171,7 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
                     const Vector3 world = c.Evaluate(u);
                     const Vector3 local = worldToTile.MultiplyPoint3x4(world);
                     const float knot = static_cast<float>(k + (len > 0 ? along / len : 0.0));
-                    const float width = (widthPoints.empty() ? 0.0f : WidthAt(widthPoints, knot, desc.widthEasing ? desc.widthEasing->blend : BlendShape::Linear)) +
-                                        desc.widthBoost;
+                    const float width = WidthAt(widthPoints, knot, easing) + desc.widthBoost;
                     samples_.push_back({local.x, local.z, world.y,
                                         total > 0 ? static_cast<float>((start + along) / total) : 0.0f,
                                         std::max(0.0f, width)});

@@ -38,10 +38,11 @@ public:
         const engine::SplineContainer* splineContainer = nullptr;  // none: skipped
         const std::vector<SplineWidthData>* widths = nullptr;       // per spline index
         const Easing* widthEasing = nullptr;
+        // Noises are handed over but not applied to the field yet.
         const Noise* positionNoise = nullptr;
         const Noise* widthNoise = nullptr;
         float widthBoost = 0;  // metres added to every width
-        float sdfMult = 0;     // distance scale; 0 or less leaves metres
+        float sdfMult = 0;     // handed to the kernel as "_SDFMult"; the field stays in metres
         Mode mode = Mode::Path;
         int numSteps = 0;      // informative: the render's own step count is used
     };
