@@ -26,6 +26,7 @@
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
+#include "terrain/splines/register_spline_types.hpp"
 
 namespace rivlo {
 
@@ -54,6 +55,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
     RegisterSplatStampTypes(registry);
+    RegisterSplineTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 
