@@ -27,11 +27,14 @@ FileKind KindOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& assets) {
+int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& assets,
+                  const engine::LoadLimits& limits) {
     int failures = 0;
     for (const auto& file : files) {
         engine::WorldSettings settings;
         settings.assetRoot = assets;
+        settings.limits = limits;
+        settings.strictValues = true;
         engine::World world(settings);
         PrepareWorld(world);
         std::string error;
@@ -39,7 +42,7 @@ int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::fi
         switch (KindOf(file)) {
         case FileKind::InputScript: {
             engine::InputScript script;
-            ok = script.Load(file, error);
+            ok = script.Load(file, error, limits.fileBytes);
             break;
         }
         case FileKind::Template: ok = engine::ReadTemplateFile(world, file, error) != nullptr; break;

@@ -44,11 +44,10 @@ std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) {
     std::string error;
     std::shared_ptr<Template> t = ReadTemplateFile(world_, Resolve(path), error);
     loading_.erase(path);
-    if (!t) {
-        world_.log().Error(error);
-        return nullptr;
-    }
+    // A failure is remembered too: a file instancing a broken template a thousand times
+    // must not read it a thousand times.
     templates_[path] = t;
+    if (!t) world_.log().Error(error);
     return t;
 }
 

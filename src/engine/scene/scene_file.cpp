@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "engine/core/mathf.hpp"
 #include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/field_json.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "engine/scene/world.hpp"
@@ -270,10 +272,27 @@ public:
             const FieldInfo* f = type.FindField(k);
             if (!f || !f->serialized)
                 good = Fail(at + "/" + k, type.name + " has no field \"" + k + "\"");
+            else if (f->rule.active)
+                good &= ReadRuledValue(*f, v, at + "/" + k, f->access(self), context);
             else
                 good &= ReadValue(*f->type, v, at + "/" + k, f->access(self), context);
         }
         return good;
+    }
+
+    // A value the engine knows the sensible range of: past a capacity limit, or out of range
+    // when validating strictly, it is an error; else a warning, and the field keeps what it had.
+    bool ReadRuledValue(const FieldInfo& f, const Json& j, const std::string& at, void* dst, SceneObject* context) {
+        alignas(double) unsigned char saved[sizeof(Vector4)];
+        const std::size_t size = RuledValueSize(*f.type);
+        std::memcpy(saved, dst, size);
+        if (!ReadValue(*f.type, j, at, dst, context)) return false;
+        const std::string problem = CheckFieldRule(f.rule, *f.type, dst, world_.config().limits);
+        if (problem.empty()) return true;
+        if (f.rule.limit || world_.config().strictValues) return Fail(at, j.dump() + ": " + problem);
+        std::memcpy(dst, saved, size);
+        world_.log().Warning(label_ + ": " + at + ": " + j.dump() + ": " + problem + "; using " + ValueToJson(*f.type, dst));
+        return true;
     }
 
     bool ReadInt(const Json& j, const std::string& at, int& out) {

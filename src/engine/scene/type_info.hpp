@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/scene/argument.hpp"
+#include "engine/scene/field_rule.hpp"
 #include "engine/scene/field_type.hpp"
 #include "engine/scene/scene_object.hpp"
 
@@ -31,6 +32,7 @@ struct FieldInfo {
     const FieldType* type = nullptr;
     std::function<void*(void*)> access;  // object address (as its own type) -> field address
     bool serialized = true;              // false: run-time state, read by traces only
+    FieldRule rule;                      // what a file may sensibly give it
 };
 
 enum class ParamKind { None, Bool, Int, Float, String };
@@ -62,13 +64,13 @@ public:
     template <typename M, typename B>
     Reflector& Field(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true, {}});
         return *this;
     }
     template <typename M, typename B>
     Reflector& State(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, {}});
         return *this;
     }
     template <typename B>
@@ -105,6 +107,11 @@ public:
                                         const std::string* s = std::get_if<std::string>(&a);
                                         (static_cast<T*>(o)->*fn)(s ? *s : std::string());
                                     }});
+        return *this;
+    }
+    // The values the field declared last may take from a file (engine/scene/field_rule.hpp).
+    Reflector& Rule(FieldRule rule) {
+        info_.fields.back().rule = rule;
         return *this;
     }
     // Components of this type run before (negative) or after (positive) others in each phase.
