@@ -48,7 +48,8 @@ std::pair<std::int64_t, std::int64_t> TreeSize(const SceneObject& root) {
 // every object of the file exists and references can be resolved.
 class Reader {
 public:
-    Reader(World& world, std::string label, Template* owner) : world_(world), label_(std::move(label)), owner_(owner) {}
+    Reader(World& world, std::string label, Template* owner)
+        : world_(world), label_(std::move(label)), folder_(std::filesystem::path(label_).parent_path()), owner_(owner) {}
 
     bool ok() const { return error_.empty(); }
     // Every problem found, one a line; reading goes on past a bad value, component or object
@@ -134,7 +135,7 @@ public:
         if (!j["template"].is_string()) return Fail(at + "/template", "must be a template file path"), nullptr;
         std::string path = j["template"].get<std::string>();
         std::string error;
-        std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path);
+        std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path, folder_);
         if (!tpl) return Fail(at + "/template", "cannot load template " + path + " (see the log)"), nullptr;
         const auto [count, treeDepth] = TreeSize(tpl->root());
         if (!CountObjects(at, count, depth - 1 + treeDepth)) return nullptr;
@@ -589,7 +590,7 @@ public:
                 return true;
             }
             if (!j.is_string()) return Fail(at, "must be a template file path");
-            *p = world_.assets().LoadTemplate(j.get<std::string>());
+            *p = world_.assets().LoadTemplate(j.get<std::string>(), folder_);
             if (!*p) return Fail(at, "cannot load template " + j.get<std::string>() + " (see the log)");
             return true;
         }
@@ -606,7 +607,7 @@ public:
                 return true;
             }
             if (!j.is_string()) return Fail(at, "must be an asset file path");
-            std::shared_ptr<void> a = world_.assets().LoadAs(t.assetType, j.get<std::string>(), &t);
+            std::shared_ptr<void> a = world_.assets().LoadAs(t.assetType, j.get<std::string>(), &t, folder_);
             if (!a) return Fail(at, "cannot load " + std::string(t.name) + " asset " + j.get<std::string>() + " (see the log)");
             t.setAsset(dst, a);
             return true;
@@ -686,6 +687,7 @@ private:
     };
     World& world_;
     std::string label_;
+    std::filesystem::path folder_;  // the file's own folder, where asset paths may also point
     Template* owner_;
     std::string error_;
     std::vector<SceneObject*> created_;

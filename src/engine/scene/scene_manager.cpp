@@ -18,10 +18,11 @@ SceneManager::~SceneManager() {
 void SceneManager::AddToBuild(std::string name, std::string file) { build_.push_back({std::move(name), std::move(file)}); }
 
 bool SceneManager::LoadBuildList(const std::string& file) {
-    std::filesystem::path path = world_.assets().Resolve(file);
+    std::filesystem::path path;
     std::string text, error;
     nlohmann::json j;
-    if (!ReadTextFile(path, text, error, world_.config().limits.fileBytes) ||
+    if (!world_.assets().ResolveFile(file, path, error) ||
+        !ReadTextFile(path, text, error, world_.config().limits.fileBytes) ||
         !ParseJsonText(text, path.string(), world_.config().limits.jsonDepth, j, error)) {
         world_.log().Error(error);
         return false;
@@ -82,7 +83,9 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
 bool SceneManager::ReadInto(Request& r) {
     std::string error;
     r.read = true;
-    if (!ReadSceneFile(world_, world_.assets().Resolve(build_[static_cast<std::size_t>(r.index)].file), r.content, error)) {
+    std::filesystem::path file;
+    if (!world_.assets().ResolveFile(build_[static_cast<std::size_t>(r.index)].file, file, error) ||
+        !ReadSceneFile(world_, file, r.content, error)) {
         world_.log().Error(error);
         if (r.operation) {
             r.operation->failed = true;
