@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/json_text.hpp"
 #include "engine/core/load_limits.hpp"
@@ -406,8 +407,10 @@ public:
             Transform* t = root->transform().Find(rest);
             return t ? &t->sceneObject() : nullptr;
         };
-        for (SceneObject* r : created_)
-            if (r->name() == first)
+        if (rootsByName_.empty())
+            for (SceneObject* r : created_) rootsByName_[r->name()].push_back(r);
+        if (auto named = rootsByName_.find(first); named != rootsByName_.end())
+            for (SceneObject* r : named->second)
                 if (SceneObject* o = under(r)) return o;
         if (context) {
             SceneObject* root = &context->transform().root().sceneObject();
@@ -691,6 +694,9 @@ private:
     Template* owner_;
     std::string error_;
     std::vector<SceneObject*> created_;
+    // The roots by name, built at the first reference (when every root exists), so that
+    // resolving references stays linear in the size of the file.
+    std::unordered_map<std::string, std::vector<SceneObject*>> rootsByName_;
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<Template>> keep_;
     std::int64_t objectCount_ = 0;
