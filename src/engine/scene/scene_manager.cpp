@@ -112,26 +112,29 @@ void SceneManager::Swap(Request& r) {
 }
 
 void SceneManager::ApplyPendingSwap() {
-    // The latest request wins; the ones it replaces are dropped.
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        Request& r = pending_[i];
-        bool due = !r.operation || r.read;
-        if (!due) continue;
-        Request req = std::move(r);
-        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Request& other : pending_) {
-            DiscardDormant(world_, other.content.roots);
-            if (other.operation) {
-                other.operation->failed = true;
-                other.operation->isDone = true;
-            }
+    // The latest request that is due wins: the ones made before it are dropped (their
+    // operations report failure), background loads requested after it and still reading stay
+    // pending and replace it when they are read.
+    std::size_t due = pending_.size();
+    for (std::size_t i = pending_.size(); i-- > 0;)
+        if (!pending_[i].operation || pending_[i].read) {
+            due = i;
+            break;
         }
-        pending_.clear();
-        if (!req.operation && !ReadInto(req)) return;
-        if (req.operation && req.operation->failed) return;
-        Swap(req);
-        return;
+    if (due == pending_.size()) return;
+    Request req = std::move(pending_[due]);
+    for (std::size_t i = 0; i < due; ++i) {
+        Request& other = pending_[i];
+        DiscardDormant(world_, other.content.roots);
+        if (other.operation) {
+            other.operation->failed = true;
+            other.operation->isDone = true;
+        }
     }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due) + 1);
+    if (!req.operation && !ReadInto(req)) return;
+    if (req.operation && req.operation->failed) return;
+    Swap(req);
 }
 
 void SceneManager::CompleteBackgroundLoads() {

@@ -3,7 +3,8 @@
 // index of a build list. A load replaces every object that is not kept across loads; it takes
 // effect at the start of the next frame, never in the middle of one. A background load reads
 // the file at the end of the frame of the request and swaps at the start of the next frame,
-// so runs stay reproducible; its operation reports done once the new scene is live.
+// so runs stay reproducible; its operation reports done once the new scene is live. Of
+// several requests due at once the latest wins; those before it are dropped.
 #include <filesystem>
 #include <memory>
 #include <string>
