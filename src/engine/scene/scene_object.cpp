@@ -6,9 +6,13 @@
 namespace engine {
 
 SceneObject::SceneObject(World& world, std::string name)
-    : world_(&world), name_(std::move(name)), transform_(*this), life_(std::make_shared<SceneObject*>(this)) {}
+    : world_(&world),
+      name_(std::move(name)),
+      transform_(*this),
+      slots_(&world.objectSlots()),
+      slot_(slots_->Acquire(this)) {}
 
-SceneObject::~SceneObject() { *life_ = nullptr; }
+SceneObject::~SceneObject() { slots_->Release(slot_); }
 
 void SceneObject::SetActive(bool active) { world_->SetObjectActive(*this, active); }
 

@@ -40,7 +40,7 @@ public:
     Transform& transform() { return transform_; }
     const Transform& transform() const { return transform_; }
     World& world() const { return *world_; }
-    ObjectHandle handle() const { return ObjectHandle(life_); }
+    ObjectHandle handle() const { return ObjectHandle(slots_, slot_); }
     std::uint64_t id() const { return id_; }
     // Names from the root joined by '/'.
     std::string path() const;
@@ -100,7 +100,8 @@ private:
     std::uint64_t id_ = 0;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
-    std::shared_ptr<SceneObject*> life_;
+    ObjectSlots* slots_;   // the table of the world, shared by its templates
+    ObjectSlots::Id slot_;  // released when destroyed, so that handles answer null
 };
 
 template <typename T>

@@ -30,6 +30,7 @@ public:
 private:
     friend class World;
     World& world_;
+    std::shared_ptr<ObjectSlots> slots_;  // outlives objects_: their handles resolve through it
     std::vector<std::unique_ptr<SceneObject>> objects_;
     SceneObject* root_ = nullptr;
 };

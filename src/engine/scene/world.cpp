@@ -19,7 +19,8 @@
 namespace engine {
 
 World::World(WorldSettings settings)
-    : config_(std::move(settings)),
+    : objectSlots_(std::make_shared<ObjectSlots>()),
+      config_(std::move(settings)),
       random_(config_.randomSeed),
       time_(config_.time),
       allocations_(std::make_unique<AllocationTracker>()),
@@ -386,7 +387,7 @@ void World::DestroyNow(SceneObject& object) {
     destroyedInObjects_ += subtree.size();
     for (SceneObject* o : subtree) {
         o->destroyed_ = true;
-        *o->life_ = nullptr;
+        o->slots_->Release(o->slot_);
     }
     if (destroyBatch_ == 0) ForgetDestroyedComponents();
 }

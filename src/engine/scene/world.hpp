@@ -136,6 +136,9 @@ public:
     // Runs OnCollision of every live component of the object.
     void DeliverCollision(SceneObject& object, const Collision& collision);
     SceneObject* FindById(std::uint64_t id) const;
+    // The slots behind the handles of this world's objects and of its templates' objects.
+    ObjectSlots& objectSlots() { return *objectSlots_; }
+    const std::shared_ptr<ObjectSlots>& sharedObjectSlots() const { return objectSlots_; }
 
 private:
     void RunStartPhase();
@@ -169,6 +172,8 @@ private:
     std::vector<std::unique_ptr<std::vector<SceneObject*>>> scratchLists_;
     std::size_t scratchDepth_ = 0;
 
+    // First in, last out: templates may outlive the world, and keep the table with them.
+    std::shared_ptr<ObjectSlots> objectSlots_;
     WorldSettings config_;
     Log log_;
     Random random_;
