@@ -94,10 +94,12 @@ public:
         if (deepest > limits.depth)
             return Fail(at, "objects are nested more than " + std::to_string(limits.depth) + " deep (the limit depth)");
         objectCount_ += count;
-        if (objectCount_ > limits.objects)
-            return Fail(at, "the file makes more than " + std::to_string(limits.objects) +
-                                " objects, templates expanded (the limit objects)");
-        return true;
+        if (objectCount_ <= limits.objects) return true;
+        // Said once: every object after the limit would say it again.
+        if (objectCount_ - count <= limits.objects)
+            Fail(at, "the file makes more than " + std::to_string(limits.objects) +
+                         " objects, templates expanded (the limit objects)");
+        return false;
     }
 
     // Everything of an object but its creation: header, components, children, overrides.

@@ -56,6 +56,19 @@ TEST(LoadLimits, AParticleCapacityPastItsLimitIsAnErrorInPlayAndWhenValidating) 
     DiscardDormant(world, content.roots);
 }
 
+TEST(LoadLimits, ASceneOverTheObjectLimitSaysSoOnce) {
+    WorldSettings s = IsolatedWorldSettings();
+    s.limits.objects = 10;
+    World world(s);
+    std::string objects;
+    for (int i = 0; i < 50; ++i) objects += std::string(i ? ", " : "") + R"({"name": "o"})";
+    SceneFileContent content;
+    std::string error;
+    EXPECT_FALSE(ReadSceneText(world, R"({"objects": [)" + objects + "]}", "level.json", content, error));
+    EXPECT_EQ(error, "level.json: /objects/10: the file makes more than 10 objects, templates expanded (the limit objects)");
+    EXPECT_EQ(world.objectCount(), 0u);
+}
+
 TEST(LoadLimits, TemplatesInstancingEachOtherStopAtTheObjectLimitBeforeBuildingIt) {
     WorldSettings s = IsolatedWorldSettings();
     s.limits.objects = 5000;
