@@ -190,9 +190,9 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live or dormant world object
     int destroyBatch_ = 0;
+    bool rootsToCompact_ = false;  // roots detached inside a destroy batch, still listed
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
-    bool rootsToCompact_ = false;
     std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
     std::vector<Component*> pendingComponents_; // added since the last merge
     std::vector<Component*> startQueue_;        // in creation order
