@@ -276,8 +276,8 @@ public:
             const FieldInfo* f = type.FindField(k);
             if (!f || !f->serialized)
                 good = Fail(at + "/" + k, type.name + " has no field \"" + k + "\"");
-            else if (f->rule.active)
-                good &= ReadRuledValue(*f, v, at + "/" + k, f->access(self), context);
+            else if (const FieldRule* rule = RuleOf(type, *f))
+                good &= ReadRuledValue(*f, *rule, v, at + "/" + k, f->access(self), context);
             else
                 good &= ReadValue(*f->type, v, at + "/" + k, f->access(self), context);
         }
@@ -286,14 +286,20 @@ public:
 
     // A value the engine knows the sensible range of: past a capacity limit, or out of range
     // when validating strictly, it is an error; else a warning, and the field keeps what it had.
-    bool ReadRuledValue(const FieldInfo& f, const Json& j, const std::string& at, void* dst, SceneObject* context) {
+    static const FieldRule* RuleOf(const TypeInfo& type, const FieldInfo& f) {
+        const auto index = static_cast<std::size_t>(&f - type.fields.data());
+        return index < type.fieldRules.size() && type.fieldRules[index].active ? &type.fieldRules[index] : nullptr;
+    }
+
+    bool ReadRuledValue(const FieldInfo& f, const FieldRule& rule, const Json& j, const std::string& at, void* dst,
+                        SceneObject* context) {
         alignas(double) unsigned char saved[sizeof(Vector4)];
         const std::size_t size = RuledValueSize(*f.type);
         std::memcpy(saved, dst, size);
         if (!ReadValue(*f.type, j, at, dst, context)) return false;
-        const std::string problem = CheckFieldRule(f.rule, *f.type, dst, world_.config().limits);
+        const std::string problem = CheckFieldRule(rule, *f.type, dst, world_.config().limits);
         if (problem.empty()) return true;
-        if (f.rule.limit || world_.config().strictValues) return Fail(at, j.dump() + ": " + problem);
+        if (rule.limit || world_.config().strictValues) return Fail(at, j.dump() + ": " + problem);
         std::memcpy(dst, saved, size);
         world_.log().Warning(label_ + ": " + at + ": " + j.dump() + ": " + problem + "; using " + ValueToJson(*f.type, dst));
         return true;

@@ -32,7 +32,6 @@ struct FieldInfo {
     const FieldType* type = nullptr;
     std::function<void*(void*)> access;  // object address (as its own type) -> field address
     bool serialized = true;              // false: run-time state, read by traces only
-    FieldRule rule;                      // what a file may sensibly give it
 };
 
 enum class ParamKind { None, Bool, Int, Float, String };
@@ -49,6 +48,7 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     bool isComponent = false;
     std::function<std::unique_ptr<Component>()> create;  // components only
+    std::vector<FieldRule> fieldRules;  // by field index, where declared: what a file may give it
     void* (*self)(Component*) = nullptr;                   // component -> its own type's address
     int executionOrder = 0;                                // lower runs earlier within a phase
 
@@ -64,13 +64,13 @@ public:
     template <typename M, typename B>
     Reflector& Field(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true, {}});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true});
         return *this;
     }
     template <typename M, typename B>
     Reflector& State(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, {}});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false});
         return *this;
     }
     template <typename B>
@@ -111,7 +111,8 @@ public:
     }
     // The values the field declared last may take from a file (engine/scene/field_rule.hpp).
     Reflector& Rule(FieldRule rule) {
-        info_.fields.back().rule = rule;
+        info_.fieldRules.resize(info_.fields.size());
+        info_.fieldRules.back() = rule;
         return *this;
     }
     // Components of this type run before (negative) or after (positive) others in each phase.

@@ -561,13 +561,12 @@ private:
     const GpuTexture& Texture(World& world, const std::string& name) {
         if (auto it = textures_.find(name); it != textures_.end()) return it->second;
         GpuTexture t;
-        std::filesystem::path resolved;
-        std::string refused;
-        if (!world.assets().ResolveFile(name, resolved, refused)) {
+        const std::string file = world.assets().Resolve(name).string();
+        std::filesystem::path checked;
+        if (std::string refused; !world.assets().ResolveFile(name, checked, refused)) {
             world.log().Error(refused + "; drawing it white");
             return textures_.emplace(name, t).first->second;
         }
-        const std::string file = resolved.string();
         int w = 0, h = 0, channels = 0;
         if (stbi_uc* px = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
             glGenTextures(1, &t.id);
