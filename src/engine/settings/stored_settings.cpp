@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -51,7 +50,7 @@ std::string MarkOverflowingNumbers(const std::string& text) {
             continue;
         }
         std::size_t end = i + 1;
-        while (end < text.size() && std::strchr("0123456789.eE+-", text[end]) != nullptr) ++end;
+        while (end < text.size() && text[end] != '\0' && std::strchr("0123456789.eE+-", text[end]) != nullptr) ++end;
         const std::string token = text.substr(i, end - i);
         if (std::isinf(std::strtod(token.c_str(), nullptr)))
             out += nlohmann::json(kOverflow).dump();
