@@ -109,6 +109,7 @@ int RunHeadlessRide(const RideOptions& o) {
 
     engine::WorldSettings settings;
     settings.assetRoot = o.assets;
+    settings.limits = o.limits;
     settings.workerThreads = o.threads;
     engine::World world(settings);
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);

@@ -1,6 +1,7 @@
 #pragma once
 // A ride without a window: load a scene, play an input script at a fixed frame rate, write a
 // trace, and report what happened.
+#include "engine/core/load_limits.hpp"
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace rivlo::app {
 struct RideOptions {
     std::filesystem::path scene;   // empty: the one the input script's header names
     std::filesystem::path assets;
+    engine::LoadLimits limits;  // --limit NAME=VALUE
     std::filesystem::path input;   // empty: no script
     std::filesystem::path trace;   // empty: no trace
     std::filesystem::path audio;   // empty: no recording of the mix

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     app.option_defaults()->always_capture_default();
     std::filesystem::path assets = DefaultAssets();
     app.add_option("--assets", assets, "folder of scenes, templates and media")->check(CLI::ExistingDirectory);
+    std::vector<std::string> limitArgs;
+    app.add_option("--limit", limitArgs, "what files may ask for, NAME=VALUE (see docs/scene-format.md)")
+        ->allow_extra_args(false);
+    app.fallthrough();  // --assets and --limit may follow the subcommand too
 
     rivlo::app::WindowedOptions windowed;
     app.add_option("--record", windowed.record, "windowed play: write the player's input as an input script");
@@ -91,9 +95,16 @@ int main(int argc, char** argv) {
     typesCmd->add_option("names", typeNames, "type names (all when none)");
 
     CLI11_PARSE(app, argc, argv);
+    engine::LoadLimits limits;
+    for (const std::string& a : limitArgs)
+        if (std::string error; !engine::SetLoadLimit(limits, a, error)) {
+            std::cerr << "rivlo: --limit " << error << '\n';
+            return 2;
+        }
+    windowed.limits = ride.limits = shot.limits = limits;
 
     if (*typesCmd) return rivlo::app::ListTypes(typeNames);
-    if (*validateCmd) return rivlo::app::ValidateFiles(files, assets);
+    if (*validateCmd) return rivlo::app::ValidateFiles(files, assets, limits);
     if (*shotCmd) {
         shot.assets = assets;
         return rivlo::app::RunShot(shot);

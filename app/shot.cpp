@@ -51,6 +51,7 @@ int RunShot(const ShotOptions& o) {
 
     engine::WorldSettings settings;
     settings.assetRoot = o.assets;
+    settings.limits = o.limits;
     settings.workerThreads = o.threads;
     engine::World world(settings);
     world.log().EchoToStderr(!o.quiet, engine::LogLevel::Warning);

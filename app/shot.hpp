@@ -1,6 +1,7 @@
 #pragma once
 // `rivlo shot`: ride a scene headless up to a moment and write the frame drawn there as a PNG,
 // offscreen through EGL (no display needed).
+#include "engine/core/load_limits.hpp"
 #include <filesystem>
 #include <string>
 
@@ -9,6 +10,7 @@ namespace rivlo::app {
 struct ShotOptions {
     std::filesystem::path scene;
     std::filesystem::path assets;
+    engine::LoadLimits limits;  // --limit NAME=VALUE
     std::filesystem::path input;  // empty: no script
     std::filesystem::path out;
     double at = 0;                // seconds into the ride

@@ -27,15 +27,16 @@ bool CheckScene(engine::World& world, const std::filesystem::path& file) {
 }
 
 // The list's shape, then that every scene file it names is there.
-bool CheckBuildList(engine::World& world, const std::filesystem::path& file, const std::filesystem::path& assets,
-                    std::string& error) {
+bool CheckBuildList(engine::World& world, const std::filesystem::path& file, std::string& error) {
     engine::SceneManager& scenes = world.scenes();
-    if (!scenes.LoadBuildList(std::filesystem::absolute(file).string())) return false;
+    if (!scenes.LoadBuildListFile(file)) return false;
     for (int i = 0; i < scenes.sceneCountInBuild(); ++i) {
-        const std::filesystem::path scene = assets / scenes.buildFile(i);
-        if (std::filesystem::is_regular_file(scene)) continue;
-        error += (error.empty() ? "" : "\n") + file.string() + ": /scenes/" + std::to_string(i) + "/file: no scene file " +
-                 scene.string();
+        std::filesystem::path scene;
+        std::string refused;
+        const bool inside = world.assets().ResolveFile(scenes.buildFile(i), scene, refused);
+        if (inside && std::filesystem::is_regular_file(scene)) continue;
+        error += (error.empty() ? "" : "\n") + file.string() + ": /scenes/" + std::to_string(i) + "/file: " +
+                 (inside ? "no scene file " + scene.string() : refused);
     }
     return error.empty();
 }
@@ -68,11 +69,14 @@ bool CheckMesh(engine::World& world, const std::filesystem::path& file, std::str
 
 }  // namespace
 
-int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& assets) {
+int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::filesystem::path& assets,
+                  const engine::LoadLimits& limits) {
     int failures = 0;
     for (const auto& file : files) {
         engine::WorldSettings settings;
         settings.assetRoot = assets;
+        settings.limits = limits;
+        settings.strictValues = true;
         engine::World world(settings);
         PrepareWorld(world);
         std::string error, note;
@@ -81,12 +85,12 @@ int ValidateFiles(const std::vector<std::filesystem::path>& files, const std::fi
         switch (kind) {
         case FileKind::InputScript: {
             engine::InputScript script;
-            ok = script.Load(file, error);
+            ok = script.Load(file, error, limits.fileBytes);
             break;
         }
         case FileKind::Template: ok = engine::ReadTemplateFile(world, file, error) != nullptr; break;
         case FileKind::Scene: ok = CheckScene(world, file); break;
-        case FileKind::BuildList: ok = CheckBuildList(world, file, assets, error); break;
+        case FileKind::BuildList: ok = CheckBuildList(world, file, error); break;
         case FileKind::DataAsset: ok = CheckDataAsset(world, file, error); break;
         case FileKind::Mesh: ok = CheckMesh(world, file, note); break;
         case FileKind::Unreadable: error = file.string() + ": cannot be read"; break;

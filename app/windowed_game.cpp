@@ -32,6 +32,7 @@ int RunWindowed(const WindowedOptions& o) {
 
     engine::WorldSettings settings;
     settings.assetRoot = o.assets;
+    settings.limits = o.limits;
     engine::World world(settings);
     world.log().EchoToStderr(true, engine::LogLevel::Warning);
     PrepareWorld(world);

@@ -2,6 +2,7 @@
 // The game in a window: SDL2 events into the world, a fixed-rate frame, the OpenGL ES renderer
 // on screen. With a recording file the player's input is written as an input script that
 // `rivlo ride --input` replays frame for frame.
+#include "engine/core/load_limits.hpp"
 #include <filesystem>
 
 namespace rivlo::app {
@@ -9,6 +10,7 @@ namespace rivlo::app {
 struct WindowedOptions {
     std::filesystem::path scene;
     std::filesystem::path assets;
+    engine::LoadLimits limits;  // --limit NAME=VALUE
     std::filesystem::path record;  // empty: no recording
     double seconds = 0;            // 0: until the window is closed
     int fps = 60;

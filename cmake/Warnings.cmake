@@ -14,6 +14,13 @@ endif()
 if(RIVLO_WERROR)
   target_compile_options(rivlo_options INTERFACE -Werror)
 endif()
+# Fuzzing (clang only): every library is instrumented for libFuzzer, the harnesses under
+# tests/fuzz link its driver; address and undefined-behaviour checks stop at the first fault.
+if(RIVLO_FUZZ)
+  target_compile_options(rivlo_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(rivlo_options INTERFACE -fsanitize=address,undefined)
+endif()
 if(RIVLO_SANITIZE)
   target_compile_options(rivlo_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(rivlo_options INTERFACE -fsanitize=address,undefined)

@@ -38,6 +38,7 @@ void RivloBikeController::SpawnSkidmarks() {
         return;
     }
     engine::SceneObject& marks = world().Instantiate(*bikeReferences.skidmarksTemplate);
+    skidmarksLife_ = marks.handle();
     skidmarkController = marks.GetComponentInChildren<SkidmarkController>(true);
     if (skidmarkController == nullptr)
         log().Warning("RivloBikeController on " + sceneObject().path() + ": the skidmark template " +

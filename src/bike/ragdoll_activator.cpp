@@ -127,6 +127,12 @@ void RagdollActivator::DestroyInstance(engine::SceneObject*& instance, engine::O
     life = {};
 }
 
+// The ragdoll and the dummy bike are this component's own: they go with it.
+void RagdollActivator::OnDestroy() {
+    DestroyInstance(bikeRagdollInstance, bikeRagdollLife_);
+    DestroyInstance(characterRagdollInstance, characterRagdollLife_);
+}
+
 void RagdollActivator::ReEnableBike() {
     if (!isRagdollActivated) return;
     DestroyInstance(bikeRagdollInstance, bikeRagdollLife_);

@@ -58,6 +58,7 @@ public:
     void OnCreate() override;
     void OnStart() override;
     void OnCollision(const engine::Collision& collision) override;
+    void OnDestroy() override;
 
     static void Reflect(engine::Reflector<RagdollActivator>& r);
 

@@ -43,6 +43,11 @@ bool RivloBikeController::HasRequiredReferences() {
     return ready;
 }
 
+void RivloBikeController::OnDestroy() {
+    if (engine::SceneObject* marks = skidmarksLife_.Get()) world().Destroy(*marks);
+    skidmarkController = nullptr;
+}
+
 void RivloBikeController::OnStart() {
     referencesReady = HasRequiredReferences();
     if (!referencesReady) return;

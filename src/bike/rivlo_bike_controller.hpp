@@ -83,10 +83,14 @@ public:
     void OnStart() override;
     void OnFrame() override;
     void OnFixedStep() override;
+    void OnDestroy() override;
 
     static void Reflect(engine::Reflector<RivloBikeController>& r);
 
 private:
+    // The skidmark object this bike made for itself, destroyed with it.
+    engine::ObjectHandle skidmarksLife_;
+
     // Drive pauses while the gear engages.
     engine::Routine shiftingGear();
 

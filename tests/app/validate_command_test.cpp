@@ -59,7 +59,7 @@ TEST(ValidateCommand, ReportsEachProblemWithFileAndJsonLocation) {
          tile + R"({"heightmapResolution": 513, "heights": {"values": [1, 2, 3]}}}}]}]})",
          "values.json: /objects/0/components/0/fields/terrainData/heights/values: 3 values given"},
         {"a shared data asset with a bad description", "shared.json",
-         tile + "\"" + (engine::testing::TestFolder() / "bad_data.json").string() + "\"}}]}]}",
+         tile + "\"bad_data.json\"}}]}]}",
          "bad_data.json: /fields/heightmapResolution: 30 is not 2^n + 1"},
         {"a build list naming a missing scene", "build.json", R"({"scenes": [{"name": "x", "file": "scenes/none.json"}]})",
          "build.json: /scenes/0/file: no scene file"},

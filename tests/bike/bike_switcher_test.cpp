@@ -8,7 +8,7 @@
 #include "bike/ragdoll_activator.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/ui/button.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -21,12 +21,12 @@ std::string SwitchBike(const std::string& name) {
 }
 
 struct SwitcherFixture : ::testing::Test {
-    CrashWorld w;
+    BikeTestWorld w;
     BikeSwitcher* switcher = nullptr;
     std::vector<RivloBikeController*> bikes;
 
     void Start(const std::string& list = R"(["Rivlo_A", "B", "C"])") {
-        w.Load(SwitchBike("Rivlo_A") + "," + SwitchBike("B") + "," + SwitchBike("C") +
+        w.LoadObjects(SwitchBike("Rivlo_A") + "," + SwitchBike("B") + "," + SwitchBike("C") +
                R"(, {"name": "Next", "components": [{"type": "Button"}]}, {"name": "Previous", "components": [{"type": "Button"}]},
                   {"name": "Switcher", "components": [{"type": "BikeSwitcher", "fields": {"bikes": )" + list +
                R"(, "nextBikeButton": "Next", "previousBikeButton": "Previous"}}]})");
@@ -93,8 +93,8 @@ TEST_F(SwitcherFixture, EmptyListsAndEmptySlotsChangeNothingVisible) {
     EXPECT_EQ(switcher->currentBikeIndex, 0);
     for (RivloBikeController* b : bikes) EXPECT_TRUE(b->sceneObject().activeSelf());  // left as the scene had them
 
-    CrashWorld gaps;
-    gaps.Load(SwitchBike("A") + R"(, {"name": "Switcher", "components": [{"type": "BikeSwitcher", "fields": {"bikes": ["A", null]}}]})");
+    BikeTestWorld gaps;
+    gaps.LoadObjects(SwitchBike("A") + R"(, {"name": "Switcher", "components": [{"type": "BikeSwitcher", "fields": {"bikes": ["A", null]}}]})");
     BikeSwitcher& s = gaps.Get<BikeSwitcher>("Switcher");
     s.SwitchToNextBike();
     EXPECT_EQ(s.GetCurrentBike(), nullptr);

@@ -8,7 +8,7 @@
 #include "engine/camera/camera_noise.hpp"
 #include "engine/camera/virtual_camera.hpp"
 #include "engine/input/input.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -33,12 +33,12 @@ std::string RigScene(const std::string& rigFields = "", const std::string& extra
 }
 
 struct RigFixture : ::testing::Test {
-    CrashWorld w;
+    BikeTestWorld w;
     CameraController* rig = nullptr;
     RivloBikeController* bike = nullptr;
 
     void Start(const std::string& scene) {
-        w.Load(scene);
+        w.LoadObjects(scene);
         bike = &w.Get<RivloBikeController>("Rivlo_Sport");
         rig = bike->bikeReferences.cameraController;
         ASSERT_NE(rig, nullptr);
@@ -125,8 +125,8 @@ TEST_F(RigFixture, WithoutATaggedObjectTheEditorsButtonStaysAndNothingSwitchesUn
 }
 
 TEST(CameraRigSwitch, EmptyAndSingleCameraLists) {
-    CrashWorld w;
-    w.Load(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}]},
+    BikeTestWorld w;
+    w.LoadObjects(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}]},
               {"name": "Empty", "components": [{"type": "CameraController", "fields": {"bikeController": "Bike"}}]},
               {"name": "Single", "components": [{"type": "CameraController", "fields": {
                  "bikeController": "Bike", "cameras": ["Single/Cam"], "driveShakeAndFOVWithSpeed": false}}],

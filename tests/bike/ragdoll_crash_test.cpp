@@ -15,7 +15,7 @@
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/ui/button.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -54,7 +54,7 @@ std::string CrashScene(const std::string& activatorFields = "") {
 }
 
 struct CrashFixture {
-    CrashWorld w;
+    BikeTestWorld w;
     RivloBikeController* bike = nullptr;
     RagdollActivator* activator = nullptr;
     engine::Rigidbody* rb = nullptr;
@@ -62,7 +62,7 @@ struct CrashFixture {
     int activated = 0, reEnabled = 0;
 
     explicit CrashFixture(const std::string& activatorFields = "") {
-        w.Load(CrashScene(activatorFields));
+        w.LoadObjects(CrashScene(activatorFields));
         bike = &w.Get<RivloBikeController>("Spawn/Bike");
         activator = bike->bikeReferences.ragdollActivator;
         rb = bike->GetComponent<engine::Rigidbody>();
@@ -94,6 +94,18 @@ struct CrashFixture {
     }
     engine::SceneObject* Ragdoll() { return activator->characterRagdollInstance; }
 };
+
+TEST(RagdollCrash, ADestroyedCrashedBikeTakesItsRagdollAndDummyBikeWithIt) {
+    CrashFixture f;
+    f.activator->ForceActivateRagdoll();
+    f.w.Tick();
+    ASSERT_EQ(f.w.CountNamed("Ragdoll"), 1);
+    ASSERT_EQ(f.w.CountNamed("DummyBike"), 1);
+    f.w.world.Destroy(f.w.Object("Spawn/Bike"));
+    f.w.Tick();
+    EXPECT_EQ(f.w.CountNamed("Ragdoll"), 0);
+    EXPECT_EQ(f.w.CountNamed("DummyBike"), 0);
+}
 
 TEST(RagdollImpact, EveryConditionMustHoldStrictly) {
     struct Case {

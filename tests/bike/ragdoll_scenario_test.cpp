@@ -13,7 +13,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -48,8 +48,8 @@ const char* kWallRide = R"(
     {"type": "ResetBike", "fields": {"bikeSwitcher": "Switcher"}}]})";
 
 TEST(RagdollScenario, RideIntoAWallTumbleToRestAndReset) {
-    CrashWorld w;
-    w.Load(kWallRide);
+    BikeTestWorld w;
+    w.LoadObjects(kWallRide);
     auto& bike = w.Get<RivloBikeController>("Spawn/Bike");
     auto* rb = bike.GetComponent<engine::Rigidbody>();
     bike.bikeReferences.BikeRb = rb;

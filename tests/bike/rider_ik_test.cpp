@@ -5,7 +5,7 @@
 #include "bike/biker_animation_controller.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/animation/animator.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -15,8 +15,8 @@ using engine::Quaternion;
 using engine::Transform;
 
 TEST(RiderIK, HandsStayOnTheGripsWhileTheBikeLeans) {
-    CrashWorld w;
-    w.Load(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}],
+    BikeTestWorld w;
+    w.LoadObjects(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}],
                "children": [{"name": "Lean", "children": [
                  {"template": "templates/rider.json", "name": "Rider", "overrides": [
                    {"component": "BikerAnimationController", "fields": {"bikeController": "Bike"}}]}]}]})");

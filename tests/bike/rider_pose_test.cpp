@@ -6,7 +6,7 @@
 #include "bike/biker_animation_controller.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/core/time.hpp"
-#include "rider_crash_world.hpp"
+#include "bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
@@ -16,7 +16,7 @@ using engine::Transform;
 using engine::Vector3;
 
 struct RiderRig : ::testing::Test {
-    CrashWorld w;
+    BikeTestWorld w;
     RivloBikeController* bike = nullptr;
     BikerAnimationController* rider = nullptr;
     float nextX = 0;

@@ -78,6 +78,7 @@ public:
             .Field("gravityModifier", &ParticleSystem::gravityModifier)
             .Field("simulationSpace", &ParticleSystem::simulationSpace)
             .Field("maxParticles", &ParticleSystem::maxParticles)
+            .Rule(FieldRule::Capacity(&LoadLimits::particles))
             .Field("rateOverTime", &ParticleSystem::rateOverTime)
             .Field("rateOverDistance", &ParticleSystem::rateOverDistance)
             .Field("shapeAngle", &ParticleSystem::shapeAngle)

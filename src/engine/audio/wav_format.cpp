@@ -100,7 +100,8 @@ void DecodeWavSamples(std::span<const std::uint8_t> bytes, const WavInfo& info, 
                 std::uint64_t u = static_cast<std::uint64_t>(U32(p)) | (static_cast<std::uint64_t>(U32(p + 4)) << 32);
                 double d;
                 std::memcpy(&d, &u, 8);
-                s = static_cast<float>(d);
+                // Past a float's range the conversion is undefined; such a sample is noise anyway.
+                s = std::fabs(d) <= 1e30 ? static_cast<float>(d) : 0.0f;
             }
             if (!std::isfinite(s)) s = 0;  // a NaN or infinity would poison every mix it enters
         } else if (bytesPer == 1) {

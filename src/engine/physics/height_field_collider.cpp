@@ -10,7 +10,9 @@ namespace engine {
 void HeightFieldCollider::Reflect(Reflector<HeightFieldCollider>& r) {
     ReflectCommon(r);
     r.Field("resolution", &HeightFieldCollider::resolution)
+        .Rule(FieldRule::Between(0, 4097))
         .Field("size", &HeightFieldCollider::size)
+        .Rule(FieldRule::Above(0, 1e7))
         .Field("heightScale", &HeightFieldCollider::heightScale);
 }
 

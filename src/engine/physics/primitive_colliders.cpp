@@ -15,6 +15,9 @@ ColliderShapeKey KeyOf(Vector3 center, Vector3 scale, float a, float b, float c,
                 0,        0};
     return k;
 }
+// Collider sizes from files: above 0, and past 10,000 km surely a typo.
+constexpr double kMaxColliderLength = 1e7;
+const FieldRule kColliderLength = FieldRule::Above(0, kMaxColliderLength);
 float Largest(float a, float b) {
     return std::max(std::fabs(a), std::fabs(b));
 }
@@ -24,7 +27,7 @@ float Largest(float a, float b) {
 
 void BoxCollider::Reflect(Reflector<BoxCollider>& r) {
     ReflectCommon(r);
-    r.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size);
+    r.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size).Rule(kColliderLength);
 }
 
 ColliderShapeKey BoxCollider::shapeKey() const {
@@ -40,7 +43,7 @@ Bounds BoxCollider::ComputeBounds(const Matrix4x4& m) const {
 
 void SphereCollider::Reflect(Reflector<SphereCollider>& r) {
     ReflectCommon(r);
-    r.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius);
+    r.Field("center", &SphereCollider::center).Field("radius", &SphereCollider::radius).Rule(kColliderLength);
 }
 
 float SphereCollider::worldRadius() const {
@@ -64,8 +67,11 @@ void CapsuleCollider::Reflect(Reflector<CapsuleCollider>& r) {
     ReflectCommon(r);
     r.Field("center", &CapsuleCollider::center)
         .Field("radius", &CapsuleCollider::radius)
+        .Rule(kColliderLength)
         .Field("height", &CapsuleCollider::height)
-        .Field("direction", &CapsuleCollider::direction);
+        .Rule(FieldRule::Between(0, kMaxColliderLength))
+        .Field("direction", &CapsuleCollider::direction)
+        .Rule(FieldRule::Between(0, 2));
 }
 
 namespace {

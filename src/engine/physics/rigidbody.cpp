@@ -7,7 +7,9 @@
 namespace engine {
 
 void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
+    // Kilograms; past a million tonnes the forces of a step overflow a float.
     r.Field("mass", &Rigidbody::mass)
+        .Rule(FieldRule::Above(0, 1e9))
         .Field("drag", &Rigidbody::drag)
         .Field("angularDrag", &Rigidbody::angularDrag)
         .Field("useGravity", &Rigidbody::useGravity)

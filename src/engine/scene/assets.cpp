@@ -1,5 +1,6 @@
 #include "engine/scene/assets.hpp"
 
+#include "engine/scene/asset_path.hpp"
 #include "engine/scene/field_type.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/template.hpp"
@@ -10,45 +11,59 @@ namespace engine {
 
 Assets::Assets(World& world, std::filesystem::path root) : world_(world), root_(std::move(root)) {}
 
-std::filesystem::path Assets::Resolve(const std::string& path) const {
-    std::filesystem::path p(path);
-    return p.is_absolute() ? p : root_ / p;
+bool Assets::ResolveFile(const std::string& path, std::filesystem::path& out, std::string& error,
+                         const std::filesystem::path& near) const {
+    const std::filesystem::path roots[] = {root_, near};
+    return ResolveAssetPath(roots, path, out, error);
 }
 
-std::shared_ptr<void> Assets::LoadAs(std::type_index type, const std::string& path, const FieldType* field) {
-    auto key = std::make_pair(type, path);
+std::shared_ptr<void> Assets::LoadAs(std::type_index type, const std::string& path, const FieldType* field,
+                                     const std::filesystem::path& near) {
+    // Assets made in code are found under the name they were added with.
+    if (auto it = cache_.find(std::make_pair(type, path)); it != cache_.end()) return it->second;
+    std::filesystem::path file;
+    std::string error;
+    if (!ResolveFile(path, file, error, near)) {
+        world_.log().Error(error);
+        return nullptr;
+    }
+    auto key = std::make_pair(type, file.string());
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     std::shared_ptr<void> asset;
     if (auto l = loaders_.find(type); l != loaders_.end()) {
-        asset = l->second(Resolve(path), world_);
+        asset = l->second(file, world_);
     } else if (field && field->createAsset && field->record) {
         asset = field->createAsset();
-        std::string error;
-        if (!ReadDataAssetFile(world_, Resolve(path), *field->record(), asset.get(), error)) {
+        if (!ReadDataAssetFile(world_, file, *field->record(), asset.get(), error)) {
             world_.log().Error(error);
             asset.reset();
         }
     } else {
-        world_.log().Error(Resolve(path).string() + ": no loader for assets of this kind");
+        world_.log().Error(file.string() + ": no loader for assets of this kind");
     }
     if (asset) cache_[key] = asset;
     return asset;
 }
 
-std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) {
-    if (auto it = templates_.find(path); it != templates_.end()) return it->second;
-    if (!loading_.insert(path).second) {
-        world_.log().Error(Resolve(path).string() + ": the template contains an instance of itself");
-        return nullptr;
-    }
+std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path, const std::filesystem::path& near) {
+    std::filesystem::path file;
     std::string error;
-    std::shared_ptr<Template> t = ReadTemplateFile(world_, Resolve(path), error);
-    loading_.erase(path);
-    if (!t) {
+    if (!ResolveFile(path, file, error, near)) {
         world_.log().Error(error);
         return nullptr;
     }
-    templates_[path] = t;
+    const std::string key = file.string();
+    if (auto it = templates_.find(key); it != templates_.end()) return it->second;
+    if (!loading_.insert(key).second) {
+        world_.log().Error(key + ": the template contains an instance of itself");
+        return nullptr;
+    }
+    std::shared_ptr<Template> t = ReadTemplateFile(world_, file, error);
+    loading_.erase(key);
+    // A failure is remembered too: a file instancing a broken template a thousand times
+    // must not read it a thousand times.
+    templates_[key] = t;
+    if (!t) world_.log().Error(error);
     return t;
 }
 

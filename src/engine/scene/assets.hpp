@@ -1,7 +1,7 @@
 #pragma once
 // Files the scene refers to by path: templates, data assets (reflected records stored as
 // JSON) and any asset kind a module registers a loader for (clips, textures, meshes). Paths
-// are relative to the asset root; each file is read once and shared.
+// are relative to the asset root and may not leave it; each file is read once and shared.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -24,7 +24,13 @@ public:
     Assets(World& world, std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
-    std::filesystem::path Resolve(const std::string& path) const;
+    // The path joined to the asset root, unchecked: for tools and tests that write files.
+    std::filesystem::path Resolve(const std::string& path) const { return root_ / path; }
+    // The file an asset path names, inside the asset root or else the folder `near` (the
+    // folder of the file that names it); false with `error` when the path is refused
+    // (engine/scene/asset_path.hpp).
+    bool ResolveFile(const std::string& path, std::filesystem::path& out, std::string& error,
+                     const std::filesystem::path& near = {}) const;
 
     template <typename T>
     void RegisterLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&, World&)> load) {
@@ -36,8 +42,9 @@ public:
         return std::static_pointer_cast<T>(LoadAs(typeid(T), path, nullptr));
     }
     // For reflected asset fields: a registered loader, else a data asset read into a record.
-    std::shared_ptr<void> LoadAs(std::type_index type, const std::string& path, const FieldType* field);
-    std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    std::shared_ptr<void> LoadAs(std::type_index type, const std::string& path, const FieldType* field,
+                                 const std::filesystem::path& near = {});
+    std::shared_ptr<Template> LoadTemplate(const std::string& path, const std::filesystem::path& near = {});
     // Adds an asset made in code under a path, as if it had been loaded.
     void Add(std::type_index type, const std::string& path, std::shared_ptr<void> asset);
 

@@ -1,15 +1,18 @@
 #include "engine/scene/scene_file.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
 #include "engine/core/json_text.hpp"
 #include "engine/core/load_limits.hpp"
 #include "engine/core/mathf.hpp"
 #include "engine/core/text_file.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/field_json.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/type_registry.hpp"
 #include "engine/scene/world.hpp"
@@ -46,7 +49,8 @@ std::pair<std::int64_t, std::int64_t> TreeSize(const SceneObject& root) {
 // every object of the file exists and references can be resolved.
 class Reader {
 public:
-    Reader(World& world, std::string label, Template* owner) : world_(world), label_(std::move(label)), owner_(owner) {}
+    Reader(World& world, std::string label, Template* owner)
+        : world_(world), label_(std::move(label)), folder_(std::filesystem::path(label_).parent_path()), owner_(owner) {}
 
     bool ok() const { return error_.empty(); }
     // Every problem found, one a line; reading goes on past a bad value, component or object
@@ -90,10 +94,12 @@ public:
         if (deepest > limits.depth)
             return Fail(at, "objects are nested more than " + std::to_string(limits.depth) + " deep (the limit depth)");
         objectCount_ += count;
-        if (objectCount_ > limits.objects)
-            return Fail(at, "the file makes more than " + std::to_string(limits.objects) +
-                                " objects, templates expanded (the limit objects)");
-        return true;
+        if (objectCount_ <= limits.objects) return true;
+        // Said once: every object after the limit would say it again.
+        if (objectCount_ - count <= limits.objects)
+            Fail(at, "the file makes more than " + std::to_string(limits.objects) +
+                         " objects, templates expanded (the limit objects)");
+        return false;
     }
 
     // Everything of an object but its creation: header, components, children, overrides.
@@ -132,7 +138,7 @@ public:
         if (!j["template"].is_string()) return Fail(at + "/template", "must be a template file path"), nullptr;
         std::string path = j["template"].get<std::string>();
         std::string error;
-        std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path);
+        std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path, folder_);
         if (!tpl) return Fail(at + "/template", "cannot load template " + path + " (see the log)"), nullptr;
         const auto [count, treeDepth] = TreeSize(tpl->root());
         if (!CountObjects(at, count, depth - 1 + treeDepth)) return nullptr;
@@ -270,10 +276,33 @@ public:
             const FieldInfo* f = type.FindField(k);
             if (!f || !f->serialized)
                 good = Fail(at + "/" + k, type.name + " has no field \"" + k + "\"");
+            else if (const FieldRule* rule = RuleOf(type, *f))
+                good &= ReadRuledValue(*f, *rule, v, at + "/" + k, f->access(self), context);
             else
                 good &= ReadValue(*f->type, v, at + "/" + k, f->access(self), context);
         }
         return good;
+    }
+
+    // A value the engine knows the sensible range of: past a capacity limit, or out of range
+    // when validating strictly, it is an error; else a warning, and the field keeps what it had.
+    static const FieldRule* RuleOf(const TypeInfo& type, const FieldInfo& f) {
+        const auto index = static_cast<std::size_t>(&f - type.fields.data());
+        return index < type.fieldRules.size() && type.fieldRules[index].active ? &type.fieldRules[index] : nullptr;
+    }
+
+    bool ReadRuledValue(const FieldInfo& f, const FieldRule& rule, const Json& j, const std::string& at, void* dst,
+                        SceneObject* context) {
+        alignas(double) unsigned char saved[sizeof(Vector4)];
+        const std::size_t size = RuledValueSize(*f.type);
+        std::memcpy(saved, dst, size);
+        if (!ReadValue(*f.type, j, at, dst, context)) return false;
+        const std::string problem = CheckFieldRule(rule, *f.type, dst, world_.config().limits);
+        if (problem.empty()) return true;
+        if (rule.limit || world_.config().strictValues) return Fail(at, j.dump() + ": " + problem);
+        std::memcpy(dst, saved, size);
+        world_.log().Warning(label_ + ": " + at + ": " + j.dump() + ": " + problem + "; using " + ValueToJson(*f.type, dst));
+        return true;
     }
 
     bool ReadInt(const Json& j, const std::string& at, int& out) {
@@ -386,8 +415,10 @@ public:
             Transform* t = root->transform().Find(rest);
             return t ? &t->sceneObject() : nullptr;
         };
-        for (SceneObject* r : created_)
-            if (r->name() == first)
+        if (rootsByName_.empty())
+            for (SceneObject* r : created_) rootsByName_[r->name()].push_back(r);
+        if (auto named = rootsByName_.find(first); named != rootsByName_.end())
+            for (SceneObject* r : named->second)
                 if (SceneObject* o = under(r)) return o;
         if (context) {
             SceneObject* root = &context->transform().root().sceneObject();
@@ -573,7 +604,7 @@ public:
                 return true;
             }
             if (!j.is_string()) return Fail(at, "must be a template file path");
-            *p = world_.assets().LoadTemplate(j.get<std::string>());
+            *p = world_.assets().LoadTemplate(j.get<std::string>(), folder_);
             if (!*p) return Fail(at, "cannot load template " + j.get<std::string>() + " (see the log)");
             return true;
         }
@@ -591,7 +622,7 @@ public:
                 return true;
             }
             if (!j.is_string()) return Fail(at, "must be an asset file path");
-            std::shared_ptr<void> a = world_.assets().LoadAs(t.assetType, j.get<std::string>(), &t);
+            std::shared_ptr<void> a = world_.assets().LoadAs(t.assetType, j.get<std::string>(), &t, folder_);
             if (!a) return Fail(at, "cannot load " + std::string(t.name) + " asset " + j.get<std::string>() + " (see the log)");
             t.setAsset(dst, a);
             return true;
@@ -671,9 +702,13 @@ private:
     };
     World& world_;
     std::string label_;
+    std::filesystem::path folder_;  // the file's own folder, where asset paths may also point
     Template* owner_;
     std::string error_;
     std::vector<SceneObject*> created_;
+    // The roots by name, built at the first reference (when every root exists), so that
+    // resolving references stays linear in the size of the file.
+    std::unordered_map<std::string, std::vector<SceneObject*>> rootsByName_;
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<Template>> keep_;
     std::int64_t objectCount_ = 0;

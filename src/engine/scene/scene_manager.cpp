@@ -18,7 +18,16 @@ SceneManager::~SceneManager() {
 void SceneManager::AddToBuild(std::string name, std::string file) { build_.push_back({std::move(name), std::move(file)}); }
 
 bool SceneManager::LoadBuildList(const std::string& file) {
-    std::filesystem::path path = world_.assets().Resolve(file);
+    std::filesystem::path path;
+    std::string error;
+    if (!world_.assets().ResolveFile(file, path, error)) {
+        world_.log().Error(error);
+        return false;
+    }
+    return LoadBuildListFile(path);
+}
+
+bool SceneManager::LoadBuildListFile(const std::filesystem::path& path) {
     std::string text, error;
     nlohmann::json j;
     if (!ReadTextFile(path, text, error, world_.config().limits.fileBytes) ||
@@ -87,9 +96,10 @@ std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(int buildIndex)
 bool SceneManager::ReadInto(Request& r) {
     std::string error;
     r.read = true;
-    const std::filesystem::path file =
-        r.index >= 0 ? world_.assets().Resolve(build_[static_cast<std::size_t>(r.index)].file) : r.file;
-    if (!ReadSceneFile(world_, file, r.content, error)) {
+    std::filesystem::path file = r.file;
+    const bool resolved = r.index < 0 ||
+                          world_.assets().ResolveFile(build_[static_cast<std::size_t>(r.index)].file, file, error);
+    if (!resolved || !ReadSceneFile(world_, file, r.content, error)) {
         world_.log().Error(error);
         if (r.operation) {
             r.operation->failed = true;
@@ -117,26 +127,29 @@ void SceneManager::Swap(Request& r) {
 }
 
 void SceneManager::ApplyPendingSwap() {
-    // The latest request wins; the ones it replaces are dropped.
-    for (std::size_t i = 0; i < pending_.size(); ++i) {
-        Request& r = pending_[i];
-        bool due = !r.operation || r.read;
-        if (!due) continue;
-        Request req = std::move(r);
-        pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        for (Request& other : pending_) {
-            DiscardDormant(world_, other.content.roots);
-            if (other.operation) {
-                other.operation->failed = true;
-                other.operation->isDone = true;
-            }
+    // The latest request that is due wins: the ones made before it are dropped (their
+    // operations report failure), background loads requested after it and still reading stay
+    // pending and replace it when they are read.
+    std::size_t due = pending_.size();
+    for (std::size_t i = pending_.size(); i-- > 0;)
+        if (!pending_[i].operation || pending_[i].read) {
+            due = i;
+            break;
         }
-        pending_.clear();
-        if (!req.operation && !ReadInto(req)) return;
-        if (req.operation && req.operation->failed) return;
-        Swap(req);
-        return;
+    if (due == pending_.size()) return;
+    Request req = std::move(pending_[due]);
+    for (std::size_t i = 0; i < due; ++i) {
+        Request& other = pending_[i];
+        DiscardDormant(world_, other.content.roots);
+        if (other.operation) {
+            other.operation->failed = true;
+            other.operation->isDone = true;
+        }
     }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(due) + 1);
+    if (!req.operation && !ReadInto(req)) return;
+    if (req.operation && req.operation->failed) return;
+    Swap(req);
 }
 
 void SceneManager::CompleteBackgroundLoads() {

@@ -3,7 +3,8 @@
 // index of a build list. A load replaces every object that is not kept across loads; it takes
 // effect at the start of the next frame, never in the middle of one. A background load reads
 // the file at the end of the frame of the request and swaps at the start of the next frame,
-// so runs stay reproducible; its operation reports done once the new scene is live.
+// so runs stay reproducible; its operation reports done once the new scene is live. Of
+// several requests due at once the latest wins; those before it are dropped.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,8 +30,11 @@ public:
 
     // The build list: scene names with their files (relative to the asset root).
     void AddToBuild(std::string name, std::string file);
-    // Reads {"scenes": [{"name", "file"}...]}; returns false and logs when it cannot.
+    // Reads {"scenes": [{"name", "file"}...]} from an asset path, confined to the asset root;
+    // returns false and logs when it cannot.
     bool LoadBuildList(const std::string& file);
+    // The same from a file the caller chose itself (a tool checking a list on disk).
+    bool LoadBuildListFile(const std::filesystem::path& path);
     int sceneCountInBuild() const { return static_cast<int>(build_.size()); }
     int BuildIndexOf(std::string_view name) const;
     // The file of a build-list entry, relative to the asset root.

@@ -95,6 +95,7 @@ private:
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
     bool dormant_ = true;  // built but not yet part of the live world (loading, copying)
+    bool root_ = false;    // in the world's list of roots
     Template* template_ = nullptr;
     std::uint64_t id_ = 0;
     Transform transform_;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/scene/argument.hpp"
+#include "engine/scene/field_rule.hpp"
 #include "engine/scene/field_type.hpp"
 #include "engine/scene/scene_object.hpp"
 
@@ -57,6 +58,7 @@ struct TypeInfo {
     std::vector<OperationInfo> operations;
     bool isComponent = false;
     std::function<std::unique_ptr<Component>()> create;  // components only
+    std::vector<FieldRule> fieldRules;  // by field index, where declared: what a file may give it
     void* (*self)(Component*) = nullptr;                   // component -> its own type's address
     int executionOrder = 0;                                // lower runs earlier within a phase
     // Records that check themselves later (at creation) learn where a file described them,
@@ -139,6 +141,12 @@ public:
                                         const std::string* s = std::get_if<std::string>(&a);
                                         (static_cast<T*>(o)->*fn)(s ? *s : std::string());
                                     }});
+        return *this;
+    }
+    // The values the field declared last may take from a file (engine/scene/field_rule.hpp).
+    Reflector& Rule(FieldRule rule) {
+        info_.fieldRules.resize(info_.fields.size());
+        info_.fieldRules.back() = rule;
         return *this;
     }
     // Components of this type run before (negative) or after (positive) others in each phase.

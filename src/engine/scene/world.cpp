@@ -161,8 +161,10 @@ SceneObject& World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::AttachRoot(SceneObject& object, int index) {
-    if (std::find(roots_.begin(), roots_.end(), &object) != roots_.end()) return;
+    if (object.root_) return;
     NoteStructureChanged();
+    CompactRoots();
+    object.root_ = true;
     if (index < 0 || index > static_cast<int>(roots_.size()))
         roots_.push_back(&object);
     else
@@ -171,7 +173,21 @@ void World::AttachRoot(SceneObject& object, int index) {
 
 void World::DetachRoot(SceneObject& object) {
     NoteStructureChanged();
+    if (!object.root_) return;
+    object.root_ = false;
+    // Unloading a scene of many roots detaches them all: inside a destroy batch the list is
+    // compacted once at the end, so that the unload stays linear.
+    if (destroyBatch_ > 0) {
+        rootsToCompact_ = true;
+        return;
+    }
     roots_.erase(std::remove(roots_.begin(), roots_.end(), &object), roots_.end());
+}
+
+void World::CompactRoots() {
+    if (!rootsToCompact_) return;
+    rootsToCompact_ = false;
+    std::erase_if(roots_, [](const SceneObject* o) { return !o->root_; });
 }
 
 void World::CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const {
@@ -390,6 +406,7 @@ void World::ForgetDestroyedComponents() {
     forget(components_);
     forget(pendingComponents_);
     forget(startQueue_);
+    CompactRoots();
 }
 
 void World::DestroyPending() {

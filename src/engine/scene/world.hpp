@@ -155,9 +155,10 @@ private:
     // which follow the allocator and would change the order from one run to another.
     static bool RunsBefore(const Component* a, const Component* b);
     void DestroyPending();
-    // Clears destroyed components out of the frame lists. Destroying many objects at once
+    // Clears destroyed components out of the frame lists (and detached roots out of theirs). Destroying many objects at once
     // (unloads, the world's end) does it once, after the last, inside a destroy batch.
     void ForgetDestroyedComponents();
+    void CompactRoots();  // drops roots detached inside a destroy batch
     void CollectSubtree(SceneObject& root, std::vector<SceneObject*>& out) const;
     void GoLive(Component& c);
     void GoDead(Component& c);
@@ -195,6 +196,7 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects_;  // every live or dormant world object
     int destroyBatch_ = 0;
+    bool rootsToCompact_ = false;  // roots detached inside a destroy batch, still listed
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
     std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)

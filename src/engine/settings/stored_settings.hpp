@@ -1,8 +1,14 @@
 #pragma once
 // Small named values that survive between runs (the player's quality choice, volumes). They
-// live in one JSON file; every Save writes a temporary file and renames it over the old one,
-// so a crash never leaves a half-written file. A missing file is an empty store; a corrupt one
-// is reported once and treated as empty, and is replaced on the next save.
+// live in one JSON file that other versions of the game, or other programs, may share:
+// - values of kinds the store does not model (objects, booleans, arrays, null) and numbers out
+//   of range for their kind are kept as they were and written back by the next save; an
+//   out-of-range number is reported and reads as the caller's fallback, the other keys load;
+// - a file that is not a JSON object is reported, moved aside to "<file>.corrupt" and the
+//   store starts empty, so no save ever overwrites what could still be recovered;
+// - every Save writes a temporary file of its own name beside the file, syncs it, renames it
+//   over the old one and syncs the folder: a crash or a second process saving at the same
+//   time never leaves a torn or half-written file.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -35,7 +41,11 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    using Value = std::variant<int, float, std::string>;
+    // A value kept as the JSON text it was read as, written back unchanged.
+    struct Kept {
+        std::string json;
+    };
+    using Value = std::variant<int, float, std::string, Kept>;
     void LoadOnce() const;
 
     std::filesystem::path file_;

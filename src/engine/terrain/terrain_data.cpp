@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/gpu/gpu_device.hpp"
+#include "engine/scene/asset_path.hpp"
 
 namespace engine {
 
@@ -98,8 +99,13 @@ void TerrainData::Prepare(Log& log, const std::string& label, const std::filesys
     else if (heights.noise)
         codes = HeightCodesFromNoise(*heights.noise, heightmapResolution, origin.x, origin.z, size.x, size.z);
     else if (!heights.file.empty()) {
-        std::filesystem::path file(heights.file);
-        codes = HeightCodesFromFile(file.is_absolute() ? file : assetRoot / file, heightmapResolution);
+        std::filesystem::path file;
+        std::string refused;
+        if (!ResolveAssetPath({&assetRoot, 1}, heights.file, file, refused)) {
+            error("heights: " + refused + "; the tile stays flat");
+            return;
+        }
+        codes = HeightCodesFromFile(file, heightmapResolution);
     } else
         return;
     if (!codes) {

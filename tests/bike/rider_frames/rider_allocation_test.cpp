@@ -6,14 +6,14 @@
 #include "bike/camera_controller.hpp"
 #include "bike/rivlo_bike_controller.hpp"
 #include "engine/core/quaternion.hpp"
-#include "bike/rider_crash_world.hpp"
+#include "bike/bike_test_world.hpp"
 
 namespace rivlo::testing {
 namespace {
 
 TEST(RiderAllocation, SteadyFramesOfRiderAndCameraRigAllocateNothing) {
-    CrashWorld w;
-    w.Load(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}],
+    BikeTestWorld w;
+    w.LoadObjects(R"({"name": "Bike", "components": [{"type": "RivloBikeController", "enabled": false}],
                "children": [{"name": "Lean", "children": [
                  {"template": "templates/rider.json", "name": "Rider", "overrides": [
                    {"component": "BikerAnimationController", "fields": {"bikeController": "Bike"}}]}]},

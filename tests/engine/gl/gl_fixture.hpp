@@ -13,15 +13,14 @@
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_material.hpp"
+#include "engine/scene/assets.hpp"
 #include "engine/scene/world.hpp"
+#include "support/test_world.hpp"
 
 namespace engine::gltest {
 
-inline WorldSettings TestSettings(const char* name) {
-    WorldSettings s;
-    s.settingsFile = ::testing::TempDir() + "/rivlo-gl-" + name + "-settings.json";
-    return s;
-}
+// Settings and assets in a folder of the test's own.
+inline WorldSettings TestSettings(const char* name) { return engine::testing::IsolatedWorldSettings(name); }
 
 inline SceneObject& AddCamera(World& world, Vector3 position, Vector3 eulerDegrees, float fov = 60) {
     SceneObject& o = world.CreateObject("Main Camera");

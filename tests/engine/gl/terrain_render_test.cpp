@@ -79,10 +79,11 @@ TEST_F(TerrainBelow, RepaintsAndHeightEditsShowOnTheNextFrames) {
 TEST_F(TerrainBelow, LayerTexturesAreBlendedByTheAlphaMaps) {
     // A magenta picture on the first layer (tinted white); the second layer stays a flat blue.
     FrameImage picture{2, 2, {255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255}};
-    const std::string file = ::testing::TempDir() + "/rivlo-layer-" + std::to_string(::getpid()) + ".png";
+    std::filesystem::create_directories(world.assets().Resolve("textures"));
+    const std::string file = world.assets().Resolve("textures/layer.png").string();
     std::string error;
     ASSERT_TRUE(WritePng(picture, file, error)) << error;
-    data().layers[0]->texture = file;
+    data().layers[0]->texture = "textures/layer.png";
     data().layers[0]->color = Color::White();
     PaintRightHalfBlue();
     RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kSide, kSide);

@@ -154,10 +154,11 @@ namespace {
 TEST_F(UiScene, SpritesAreReadFromTheirFilesAndAMissingOneDrawsItsColour) {
     // A 2 x 1 picture: red on the left, green on the right.
     FrameImage picture{2, 1, {255, 0, 0, 255, 0, 255, 0, 255}};
-    const std::string file = ::testing::TempDir() + "/rivlo-sprite-" + std::to_string(::getpid()) + ".png";
+    std::filesystem::create_directories(world.assets().Resolve("textures"));
+    const std::string file = world.assets().Resolve("textures/sprite.png").string();
     std::string error;
     ASSERT_TRUE(WritePng(picture, file, error)) << error;
-    AddElement("Sprite", {0, 0}, {200, 200}).AddComponent<Image>().sprite = file;
+    AddElement("Sprite", {0, 0}, {200, 200}).AddComponent<Image>().sprite = "textures/sprite.png";
     Image& missing = AddElement("Missing", {200, 0}, {200, 200}).AddComponent<Image>();
     missing.sprite = "textures/none.png";
     missing.color = Color{0, 0, 1, 1};

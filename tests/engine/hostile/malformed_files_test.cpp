@@ -2,9 +2,14 @@
 // never throws, crashes or allocates what the file asks for without checking.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/audio/audio_clip_file.hpp"
 #include "hostile_fixture.hpp"
 
 namespace engine::testing {
@@ -81,6 +86,33 @@ TEST(MalformedFiles, AFileLargerThanTheLimitIsRefusedUnread) {
     WriteText(file, "{\"objects\": []" + std::string(200, ' ') + "}");
     const std::string error = ReadAs(world, FileKind::Scene, file);
     EXPECT_NE(error.find("more than the limit fileBytes=100"), std::string::npos) << error;
+}
+
+TEST(MalformedFiles, AudioSamplesPastAFloatBecomeSilence) {
+    // A 64-bit float WAV of one sample far past a float's range, then one NaN.
+    std::vector<std::uint8_t> wav;
+    auto put = [&](std::uint64_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) wav.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    };
+    auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    tag("RIFF");
+    put(4 + 24 + 8 + 16, 4);
+    tag("WAVE");
+    tag("fmt ");
+    for (auto [value, bytes] : {std::pair{16, 4}, {3, 2}, {1, 2}, {48000, 4}, {48000 * 8, 4}, {8, 2}, {64, 2}})
+        put(static_cast<std::uint64_t>(value), bytes);
+    tag("data");
+    put(16, 4);
+    for (double d : {1e300, std::nan("")}) {
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        put(bits, 8);
+    }
+    AudioClipLoadResult r = DecodeAudioClip(wav, "loud.wav", "loud");
+    ASSERT_TRUE(r) << r.error;
+    ASSERT_EQ(r.clip->Data().size(), 2u);
+    EXPECT_EQ(r.clip->Data()[0], 0.0f);
+    EXPECT_EQ(r.clip->Data()[1], 0.0f);
 }
 
 }  // namespace

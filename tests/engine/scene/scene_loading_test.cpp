@@ -56,6 +56,37 @@ TEST_F(SceneLoading, BackgroundLoadIsDoneOnlyOnceTheSceneIsLive) {
     EXPECT_EQ(world.Find("Menu"), nullptr);
 }
 
+TEST_F(SceneLoading, TheLatestRequestWins) {
+    // Two loads in one frame: only the second goes live.
+    const int before = world.scenes().loadCount();
+    world.scenes().LoadScene("menu");
+    world.scenes().LoadScene("ride");
+    world.Tick(0.02f);
+    EXPECT_EQ(world.scenes().activeSceneName(), "ride");
+    EXPECT_EQ(world.scenes().loadCount(), before + 1);
+    EXPECT_EQ(world.Find("Menu"), nullptr);
+
+    // A background load replaced by a later plain one reports failure and never goes live.
+    auto dropped = world.scenes().LoadSceneAsync("ride");
+    world.scenes().LoadScene("menu");
+    world.Tick(0.02f);
+    world.Tick(0.02f);
+    EXPECT_EQ(world.scenes().activeSceneName(), "menu");
+    EXPECT_TRUE(dropped->isDone);
+    EXPECT_TRUE(dropped->failed);
+
+    // A background load requested after a plain one follows it once read.
+    world.scenes().LoadScene("ride");
+    auto later = world.scenes().LoadSceneAsync("menu");
+    world.Tick(0.02f);
+    EXPECT_EQ(world.scenes().activeSceneName(), "ride");
+    world.Tick(0.02f);
+    world.Tick(0.02f);
+    EXPECT_EQ(world.scenes().activeSceneName(), "menu");
+    EXPECT_TRUE(later->isDone);
+    EXPECT_FALSE(later->failed);
+}
+
 TEST_F(SceneLoading, UnknownScenesAreReportedAndChangeNothing) {
     world.scenes().LoadScene("menu");
     world.Tick(0.02f);

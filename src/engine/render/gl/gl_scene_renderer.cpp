@@ -575,6 +575,11 @@ private:
             return textures_.emplace(name, t).first->second;
         }
         const std::string file = world.assets().Resolve(name).string();
+        std::filesystem::path checked;
+        if (std::string refused; !world.assets().ResolveFile(name, checked, refused)) {
+            world.log().Error(refused + "; drawing it white");
+            return textures_.emplace(name, t).first->second;
+        }
         int w = 0, h = 0, channels = 0;
         if (stbi_uc* px = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
             UploadTexture(t, w, h, px);
