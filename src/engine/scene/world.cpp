@@ -362,9 +362,8 @@ void World::DestroyNow(SceneObject& object) {
     if (Transform* p = object.transform().parent()) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &object.transform()), sib.end());
-        const std::uint64_t countBefore = object.transform().changeCount();
         object.transform().parent_ = nullptr;
-        object.transform().KeepCountRising(countBefore);
+        object.transform().MarkChanged();
     } else {
         DetachRoot(object);
     }
