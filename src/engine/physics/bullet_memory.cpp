@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@ namespace {
 constexpr int kClasses = 13;
 constexpr std::size_t kSmallest = 32;
 constexpr std::uint32_t kDirect = 0xffffffffu;
+constexpr std::size_t kLargestSlab = std::size_t{1} << 20;
 
 // In front of every block, keeping the block itself aligned as malloc's are.
 struct alignas(std::max_align_t) Header {
@@ -31,14 +33,11 @@ public:
     void* Allocate(std::size_t size) {
         const std::uint32_t c = ClassOf(size);
         if (c == kDirect) return Wrap(std::malloc(sizeof(Header) + size), c);
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (FreeBlock* b = free_[c]) {
-                free_[c] = b->next;
-                return b;
-            }
-        }
-        return Wrap(std::malloc(sizeof(Header) + (kSmallest << c)), c);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (free_[c] == nullptr && !Refill(c)) return nullptr;
+        FreeBlock* b = free_[c];
+        free_[c] = b->next;
+        return b;
     }
 
     void Free(void* block) {
@@ -55,6 +54,22 @@ public:
     }
 
 private:
+    // Blocks of a class come in slabs that double with every refill (up to kLargestSlab bytes),
+    // so that a use that keeps growing slowly, such as more and more bodies touching, reaches
+    // the heap a few times in all rather than once per new block.
+    bool Refill(std::uint32_t c) {
+        const std::size_t stride = sizeof(Header) + (kSmallest << c);
+        const std::size_t count = std::max<std::size_t>(1, std::min(slabBlocks_[c], kLargestSlab / stride));
+        auto* slab = static_cast<unsigned char*>(std::malloc(stride * count));
+        if (slab == nullptr) return false;
+        slabBlocks_[c] = count * 2;
+        for (std::size_t i = count; i-- > 0;) {
+            auto* b = static_cast<FreeBlock*>(Wrap(slab + i * stride, c));
+            b->next = free_[c];
+            free_[c] = b;
+        }
+        return true;
+    }
     static std::uint32_t ClassOf(std::size_t size) {
         std::uint32_t c = 0;
         for (std::size_t s = kSmallest; s < size; s <<= 1)
@@ -70,6 +85,11 @@ private:
 
     std::mutex mutex_;
     std::array<FreeBlock*, kClasses> free_{};
+    std::array<std::size_t, kClasses> slabBlocks_ = [] {
+        std::array<std::size_t, kClasses> a{};
+        a.fill(16);
+        return a;
+    }();
 };
 
 // Never destroyed: Bullet objects may be freed during the process's exit, after any static
