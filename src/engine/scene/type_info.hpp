@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>()> create;  // components only
     void* (*self)(Component*) = nullptr;                   // component -> its own type's address
     int executionOrder = 0;                                // lower runs earlier within a phase
+    // Which per-step callbacks the type overrides: the world lists a component for a step only
+    // when its type has that step. True unless the type plainly keeps Component's empty one.
+    bool hasFixedStep = true, hasFrame = true, hasAfterFrame = true;
 
     const FieldInfo* FindField(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
@@ -135,6 +139,16 @@ const char* TypeNameOf() {
         return typeid(T).name();
 }
 
+// Whether T has a step of its own rather than Component's empty one. An override that cannot be
+// named from here (protected or private) counts as one.
+using ComponentStep = void (Component::*)();
+template <typename T>
+inline constexpr bool kHasFixedStep = !requires { requires std::is_same_v<decltype(&T::OnFixedStep), ComponentStep>; };
+template <typename T>
+inline constexpr bool kHasFrame = !requires { requires std::is_same_v<decltype(&T::OnFrame), ComponentStep>; };
+template <typename T>
+inline constexpr bool kHasAfterFrame = !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), ComponentStep>; };
+
 // The description of T, built once from T::Reflect (or empty when T has none).
 template <typename T>
 const TypeInfo& TypeInfoOf() {
@@ -146,6 +160,9 @@ const TypeInfo& TypeInfoOf() {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
                 t.create = [] { return std::unique_ptr<Component>(new T()); };
             t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+            t.hasFixedStep = kHasFixedStep<T>;
+            t.hasFrame = kHasFrame<T>;
+            t.hasAfterFrame = kHasAfterFrame<T>;
         }
         if constexpr (ReflectedRecord<T>) {
             Reflector<T> r(t);

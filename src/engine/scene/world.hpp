@@ -140,8 +140,11 @@ public:
 private:
     void RunStartPhase();
     void RunFixedSteps();
+    // The per-step lists: each holds, in frame order, the components whose type has that step.
+    enum Step { kFixedStep, kFrame, kAfterFrame, kStepCount };
+    static bool HasStep(const Component& c, Step step);
     template <typename Fn>
-    void ForEachLive(Fn&& fn);
+    void ForEachLive(Step step, Fn&& fn);
     void MergePending();
     // Frame order: execution order, then creation sequence. Never the components' addresses,
     // which follow the allocator and would change the order from one run to another.
@@ -188,7 +191,7 @@ private:
     int destroyBatch_ = 0;
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
+    std::vector<Component*> steps_[kStepCount];  // live-capable components, sorted by (order, creation)
     std::vector<Component*> pendingComponents_; // added since the last merge
     std::vector<Component*> startQueue_;        // in creation order
     std::vector<SceneObject*> destroyQueue_;
