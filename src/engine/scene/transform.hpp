@@ -92,10 +92,7 @@ private:
     // first stale child: repeated writes cost O(1), and a write visits only what was read
     // since. A read of a fresh pose is O(1); a stale one is worked out from the nearest fresh
     // ancestor down, and nothing else.
-    void MarkChanged() {
-        ++writes_;
-        MarkStale();
-    }
+    void MarkChanged() { MarkStale(); }
     void MarkStale();
     void EnsureWorld() const {
         if (stale_) WorkOutWorld();
@@ -108,7 +105,6 @@ private:
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
-    std::uint64_t writes_ = 0;                 // writes to this transform itself
     mutable bool stale_ = true;                // the cached world pose needs working out
     mutable std::uint64_t worldVersion_ = 0;   // times it was worked out: the change count
     mutable Vector3 worldPosition_;
