@@ -34,7 +34,8 @@ constexpr float kRayLength = 1.0176f;  // the front wheel's ray with the default
 constexpr float kWheelOffset = 0.6f;   // wheels ahead of and behind the body's centre
 
 float GroundHeight(float x, float z) {
-    return kHeightScale * (0.1f + 0.01f * std::sin(x * 0.11f) * std::cos(2 * kPi * z / kWavePeriodZ));
+    return kHeightScale *
+           (0.1f + 0.01f * std::sin(x * 0.11f) * std::cos(2 * kPi * z / kWavePeriodZ));
 }
 
 enum class Riding { Straight, Turning };
@@ -69,13 +70,14 @@ struct BareWorld {
         float lo = 1e9f, hi = -1e9f;
         for (int z = 0; z < kRes; ++z)
             for (int x = 0; x < kRes; ++x) {
-                const float h = GroundHeight(static_cast<float>(x) - kSize / 2, static_cast<float>(z) - kSize / 2);
+                const float h = GroundHeight(static_cast<float>(x) - kSize / 2,
+                                             static_cast<float>(z) - kSize / 2);
                 heights[static_cast<std::size_t>(z) * kRes + x] = h;
                 lo = std::min(lo, h);
                 hi = std::max(hi, h);
             }
-        groundShape = std::make_unique<btHeightfieldTerrainShape>(kRes, kRes, heights.data(), 1.0f, lo, hi, 1,
-                                                                  PHY_FLOAT, false);
+        groundShape = std::make_unique<btHeightfieldTerrainShape>(kRes, kRes, heights.data(), 1.0f,
+                                                                  lo, hi, 1, PHY_FLOAT, false);
         ground.setCollisionShape(groundShape.get());
         btTransform at;
         at.setIdentity();
@@ -91,14 +93,17 @@ struct BareWorld {
         const int lanes = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(count))));
         const float along = riding == Riding::Straight ? kStraightSpacing : kTurningSpacing;
         for (int i = 0; i < count; ++i) {
-            const float x = (static_cast<float>(i % lanes) - static_cast<float>(lanes - 1) / 2) * kLaneSpacing;
-            const float z = riding == Riding::Straight
-                                ? -232 + static_cast<float>(i / lanes) * along
-                                : (static_cast<float>(i / lanes) - static_cast<float>(lanes - 1) / 2) * along;
+            const float x =
+                (static_cast<float>(i % lanes) - static_cast<float>(lanes - 1) / 2) * kLaneSpacing;
+            const float z =
+                riding == Riding::Straight
+                    ? -232 + static_cast<float>(i / lanes) * along
+                    : (static_cast<float>(i / lanes) - static_cast<float>(lanes - 1) / 2) * along;
             btTransform pose;
             pose.setIdentity();
             pose.setOrigin({x, GroundHeight(x, z) + 0.5f, z});
-            auto body = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(kMass, nullptr, &bikeShape, inertia));
+            auto body = std::make_unique<btRigidBody>(
+                btRigidBody::btRigidBodyConstructionInfo(kMass, nullptr, &bikeShape, inertia));
             body->setWorldTransform(pose);
             body->setAngularFactor(0);
             body->setActivationState(DISABLE_DEACTIVATION);
@@ -124,7 +129,10 @@ struct BareWorld {
         const btVector3 p = b.getWorldTransform().getOrigin();
         const btVector3 v = b.getLinearVelocity();
         btVector3 heading(0, 0, 1);
-        if (riding == Riding::Turning) heading = v.length2() > 1 ? btVector3(v.x(), 0, v.z()).normalized().rotate({0, 1, 0}, -0.05f) : heading;
+        if (riding == Riding::Turning)
+            heading = v.length2() > 1
+                          ? btVector3(v.x(), 0, v.z()).normalized().rotate({0, 1, 0}, -0.05f)
+                          : heading;
         b.applyCentralForce({0, -9.81f * kMass, 0});
         for (float offset : {kWheelOffset, -kWheelOffset}) {
             const btVector3 from = p + btVector3(0, 0, offset);
@@ -133,11 +141,14 @@ struct BareWorld {
             dynamics.rayTest(from, to, ray);
             if (!ray.hasHit()) continue;
             const float compression = (1 - ray.m_closestHitFraction) * kRayLength;
-            b.applyCentralForce(ray.m_hitNormalWorld * (kMass * (100 * compression - 10 * v.y()) * 0.5f));
+            b.applyCentralForce(ray.m_hitNormalWorld *
+                                (kMass * (100 * compression - 10 * v.y()) * 0.5f));
         }
         const float speed = v.dot(heading);
-        if (speed < (riding == Riding::Turning ? 17.0f : 80.0f)) b.applyCentralForce(heading * (10 * kMass));
-        if (riding == Riding::Turning) b.setLinearVelocity(heading * speed + btVector3(0, v.y(), 0));
+        if (speed < (riding == Riding::Turning ? 17.0f : 80.0f))
+            b.applyCentralForce(heading * (10 * kMass));
+        if (riding == Riding::Turning)
+            b.setLinearVelocity(heading * speed + btVector3(0, v.y(), 0));
     }
 
     void Frame() {
@@ -174,10 +185,14 @@ void Run(benchmark::State& state, Riding riding) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-void BM_BareBulletFrame(benchmark::State& state) { Run(state, Riding::Straight); }
+void BM_BareBulletFrame(benchmark::State& state) {
+    Run(state, Riding::Straight);
+}
 BENCHMARK(BM_BareBulletFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-void BM_BareBulletFrameTurning(benchmark::State& state) { Run(state, Riding::Turning); }
+void BM_BareBulletFrameTurning(benchmark::State& state) {
+    Run(state, Riding::Turning);
+}
 BENCHMARK(BM_BareBulletFrameTurning)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

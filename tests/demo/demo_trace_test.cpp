@@ -26,13 +26,15 @@ namespace {
 constexpr const char* kRider = "/Rotator/Wheelie/Lean/Rider/Skeleton/Hips";
 const std::string kColumns =
     std::string("SpawnPoint/Sport:Transform.position,SpawnPoint/Sport:RivloBikeController.speed,") +
-    "SpawnPoint/Sport:RivloBikeController.currentGear,SpawnPoint/Sport:RivloBikeController.bikeIsGrounded," +
-    "SpawnPoint/Sport/Rotator:Transform.rotation,SpawnPoint/Sport:RivloBikeController.currentLeanAngle," +
+    "SpawnPoint/Sport:RivloBikeController.currentGear,SpawnPoint/"
+    "Sport:RivloBikeController.bikeIsGrounded," +
+    "SpawnPoint/Sport/Rotator:Transform.rotation,SpawnPoint/"
+    "Sport:RivloBikeController.currentLeanAngle," +
     "SpawnPoint/Tourer:Transform.position,SpawnPoint/Tourer:RivloBikeController.speed," +
-    "SpawnPoint/Tourer" + kRider + ":Transform.position," +
-    "SpawnPoint/Tourer" + kRider + "/LeftUpperLeg/LeftLowerLeg/LeftFoot:Transform.position," +
-    "SpawnPoint/Tourer" + kRider + "/Spine/Chest/RightUpperArm/RightLowerArm:Transform.rotation," +
-    "SpawnPoint/Sport" + kRider + "/RightUpperLeg/RightLowerLeg:Transform.rotation";
+    "SpawnPoint/Tourer" + kRider + ":Transform.position," + "SpawnPoint/Tourer" + kRider +
+    "/LeftUpperLeg/LeftLowerLeg/LeftFoot:Transform.position," + "SpawnPoint/Tourer" + kRider +
+    "/Spine/Chest/RightUpperArm/RightLowerArm:Transform.rotation," + "SpawnPoint/Sport" + kRider +
+    "/RightUpperLeg/RightLowerLeg:Transform.rotation";
 
 // The 30 s demo ride at 60 frames per second, as CSV.
 std::string DemoTrace(int workerThreads) {
@@ -46,7 +48,8 @@ std::string DemoTrace(int workerThreads) {
     engine::AddBuiltinMeshes(world.assets());
     world.system<RideStats>();
     EXPECT_TRUE(world.scenes().LoadBuildList("build.json"));
-    EXPECT_TRUE(world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/ride_benchmark.json"));
+    EXPECT_TRUE(
+        world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/ride_benchmark.json"));
     engine::InputScript script;
     std::string error;
     EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/demo.txt", error)) << error;

@@ -59,7 +59,8 @@ private:
     // the heap a few times in all rather than once per new block.
     bool Refill(std::uint32_t c) {
         const std::size_t stride = sizeof(Header) + (kSmallest << c);
-        const std::size_t count = std::max<std::size_t>(1, std::min(slabBlocks_[c], kLargestSlab / stride));
+        const std::size_t count =
+            std::max<std::size_t>(1, std::min(slabBlocks_[c], kLargestSlab / stride));
         auto* slab = static_cast<unsigned char*>(std::malloc(stride * count));
         if (slab == nullptr) return false;
         slabBlocks_[c] = count * 2;
@@ -99,8 +100,12 @@ BlockPool& Pool() {
     return *pool;
 }
 
-void* AllocateForBullet(std::size_t size) { return Pool().Allocate(size); }
-void FreeForBullet(void* block) { Pool().Free(block); }
+void* AllocateForBullet(std::size_t size) {
+    return Pool().Allocate(size);
+}
+void FreeForBullet(void* block) {
+    Pool().Free(block);
+}
 
 }  // namespace
 

@@ -143,11 +143,14 @@ const char* TypeNameOf() {
 // named from here (protected or private) counts as one.
 using ComponentStep = void (Component::*)();
 template <typename T>
-inline constexpr bool kHasFixedStep = !requires { requires std::is_same_v<decltype(&T::OnFixedStep), ComponentStep>; };
+inline constexpr bool kHasFixedStep =
+    !requires { requires std::is_same_v<decltype(&T::OnFixedStep), ComponentStep>; };
 template <typename T>
-inline constexpr bool kHasFrame = !requires { requires std::is_same_v<decltype(&T::OnFrame), ComponentStep>; };
+inline constexpr bool kHasFrame =
+    !requires { requires std::is_same_v<decltype(&T::OnFrame), ComponentStep>; };
 template <typename T>
-inline constexpr bool kHasAfterFrame = !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), ComponentStep>; };
+inline constexpr bool kHasAfterFrame =
+    !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), ComponentStep>; };
 
 // The description of T, built once from T::Reflect (or empty when T has none).
 template <typename T>

@@ -171,7 +171,8 @@ private:
     std::vector<std::unique_ptr<std::vector<SceneObject*>>> scratchLists_;
     std::size_t scratchDepth_ = 0;
 
-    // First in, last out: templates may outlive the world, and keep the table with them.
+    // Declared before the objects, services and templates, so that it outlives them here;
+    // templates that outlive the world keep the table with them.
     std::shared_ptr<ObjectSlots> objectSlots_;
     WorldSettings config_;
     Log log_;

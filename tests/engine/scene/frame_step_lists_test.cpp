@@ -47,7 +47,8 @@ TEST(FrameStepLists, EveryComponentWithAStepGetsItAndTheOthersAreLeftOut) {
     auto& inherited = o.AddComponent<Inherited>();
     auto& frameOnly = o.AddComponent<FrameOnly>();
     for (int i = 0; i < 5; ++i) world.Tick(0.02f);  // one fixed step per frame
-    for (const Hidden* h : {static_cast<const Hidden*>(&hidden), static_cast<const Hidden*>(&inherited)}) {
+    for (const Hidden* h :
+         {static_cast<const Hidden*>(&hidden), static_cast<const Hidden*>(&inherited)}) {
         EXPECT_EQ(h->frames, 5);
         EXPECT_EQ(h->fixed, 5);
         EXPECT_EQ(h->after, 5);
