@@ -40,11 +40,16 @@ inline long CppHeapAllocations() { return rivlo_test_support::cppAllocations.loa
 
 #if defined(RIVLO_COUNT_THROUGH_SANITIZER)
 
-#include <sanitizer/allocator_interface.h>
+// Declared here: g++ ships the sanitizer's run time without its interface headers.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*onAllocate)(const volatile void*, std::size_t),
+                                                         void (*onFree)(const volatile void*));
 
 namespace rivlo_test_support {
 inline void OnSanitizerAllocation(const volatile void*, std::size_t) { CountAllocation(); }
-inline const int sanitizerHookInstalled = __sanitizer_install_malloc_and_free_hooks(OnSanitizerAllocation, nullptr);
+inline void OnSanitizerFree(const volatile void*) {}  // the sanitizer takes no hook pair without one
+// Not inline: an inline variable nobody reads may be dropped together with its initialiser.
+[[maybe_unused]] static const int sanitizerHookInstalled =
+    __sanitizer_install_malloc_and_free_hooks(OnSanitizerAllocation, OnSanitizerFree);
 }  // namespace rivlo_test_support
 
 #else

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/bullet_memory.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/height_field_collider.hpp"
 #include "engine/physics/joints.hpp"
@@ -187,6 +188,7 @@ struct PhysicsWorld::Impl {
 
     World& owner;
     PhysicsSettings& settings;
+    const bool pooledMemory = physics_detail::InstallBulletBlockPool();  // before any Bullet object
     btDefaultCollisionConfiguration configuration;
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;

@@ -4,7 +4,9 @@
 
 namespace engine {
 
-Template::Template(World& world, std::string name) : world_(world), slots_(world.sharedObjectSlots()) { root_ = &CreateObject(std::move(name)); }
+Template::Template(World& world, std::string name) : world_(world), slots_(world.sharedObjectSlots()) {
+    root_ = &CreateObject(std::move(name));
+}
 
 Template::~Template() = default;
 

@@ -8,17 +8,20 @@
 namespace engine {
 
 std::uint64_t Transform::changeCount() const {
-    std::uint64_t n = 0;
-    for (const Transform* t = this; t; t = t->parent_) n += t->writes_;
-    return n;
+    EnsureWorld();
+    return worldVersion_;
 }
 
-void Transform::EnsureWorldAt(std::uint64_t count) const {
-    if (worldAt_ == count) return;
+void Transform::MarkStale() {
+    if (stale_) return;
+    stale_ = true;
+    for (Transform* c : children_) c->MarkStale();
+}
+
+void Transform::WorkOutWorld() const {
     Matrix4x4 local = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
     if (parent_) {
-        // The parent's count is this one without this transform's own writes.
-        parent_->EnsureWorldAt(count - writes_);
+        parent_->EnsureWorld();
         localToWorld_ = MultiplyAffine(parent_->localToWorld_, local);
         worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
     } else {
@@ -26,13 +29,8 @@ void Transform::EnsureWorldAt(std::uint64_t count) const {
         worldRotation_ = localRotation_;
     }
     worldPosition_ = localToWorld_.GetPosition();
-    worldAt_ = count;
-}
-
-void Transform::KeepCountRising(std::uint64_t countBefore) {
-    const std::uint64_t countAfter = changeCount();
-    if (countAfter < countBefore) writes_ += countBefore - countAfter;
-    MarkChanged();
+    stale_ = false;
+    ++worldVersion_;
 }
 
 void Transform::SetLocalPosition(Vector3 p) {
@@ -131,7 +129,6 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (newParent == parent_) return true;
     if (newParent && newParent->IsChildOf(*this)) return false;
     if (newParent && &newParent->sceneObject().world() != &object_->world()) return false;
-    const std::uint64_t countBefore = changeCount();
     Vector3 wp = position();
     Quaternion wr = rotation();
     Vector3 ws = lossyScale();
@@ -161,9 +158,8 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
             localScale_ = ws;
         }
     }
-    // The new chain may have seen fewer writes than the old one: the change count must still
-    // go up, for this transform and every descendant.
-    KeepCountRising(countBefore);
+    // The whole subtree now hangs under another chain.
+    MarkChanged();
     if (inWorld) world.RefreshLive(*object_);
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Position, rotation and scale of a scene object, relative to its parent. World values are
-// derived and cached; a cached world pose is checked against the change count of its chain.
+// derived and cached; writes mark the cached poses below them stale.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -78,24 +78,26 @@ public:
     bool IsChildOf(const Transform& ancestor) const;
     Transform& root();
 
-    // Goes up with every write to this transform or an ancestor, and with every reparenting
+    // Goes up after every write to this transform or an ancestor, and after every reparenting
     // (physics compares it to notice transforms moved by scripts). Only its changes mean
-    // anything: it is the sum of the write counts along the parent chain, so a write costs the
-    // same however large the subtree below, and reading it walks up to the root.
+    // anything: it counts the times the world pose was worked out again after such a change,
+    // so reading it brings the cached world pose up to date.
     std::uint64_t changeCount() const;
 
 private:
     friend class SceneObject;
     friend class World;
-    void MarkChanged() { ++writes_; }
-    // After a change of parent: raises this transform's count above `countBefore`, its count
-    // under the old parent, so no cached pose below can look current by chance.
-    void KeepCountRising(std::uint64_t countBefore);
-    // The cached world pose is that of the change count it was worked out at: a write anywhere
-    // above raises the count, so writes never visit the subtree below and a read compares one
-    // number (the walk up to the root that sums it).
-    void EnsureWorld() const { EnsureWorldAt(changeCount()); }
-    void EnsureWorldAt(std::uint64_t count) const;
+    // A write marks this transform's cached world pose stale and pushes the mark down the
+    // subtree. A stale transform's whole subtree is stale already, so the push stops at the
+    // first stale child: repeated writes cost O(1), and a write visits only what was read
+    // since. A read of a fresh pose is O(1); a stale one is worked out from the nearest fresh
+    // ancestor down, and nothing else.
+    void MarkChanged() { MarkStale(); }
+    void MarkStale();
+    void EnsureWorld() const {
+        if (stale_) WorkOutWorld();
+    }
+    void WorkOutWorld() const;
 
     SceneObject* object_;
     Transform* parent_ = nullptr;
@@ -103,9 +105,8 @@ private:
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
-    std::uint64_t writes_ = 0;
-    static constexpr std::uint64_t kNeverWorkedOut = ~std::uint64_t{0};
-    mutable std::uint64_t worldAt_ = kNeverWorkedOut;  // change count of the cached world pose
+    mutable bool stale_ = true;                // the cached world pose needs working out
+    mutable std::uint64_t worldVersion_ = 0;   // times it was worked out: the change count
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
     mutable Matrix4x4 localToWorld_;

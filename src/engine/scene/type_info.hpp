@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -64,6 +65,9 @@ struct TypeInfo {
     // Records that check themselves later (at creation) learn where a file described them,
     // "FILE: /json/pointer", so that their messages can name it.
     void (*setSourceLocation)(void* self, const std::string& where) = nullptr;
+    // Which per-step callbacks the type overrides: the world lists a component for a step only
+    // when its type has that step. True unless the type plainly keeps Component's empty one.
+    bool hasFixedStep = true, hasFrame = true, hasAfterFrame = true;
 
     const FieldInfo* FindField(std::string_view n) const;
     const DerivedInfo* FindDerived(std::string_view n) const;
@@ -177,6 +181,19 @@ const char* TypeNameOf() {
         return typeid(T).name();
 }
 
+// Whether T has a step of its own rather than Component's empty one. An override that cannot be
+// named from here (protected or private) counts as one.
+using ComponentStep = void (Component::*)();
+template <typename T>
+inline constexpr bool kHasFixedStep =
+    !requires { requires std::is_same_v<decltype(&T::OnFixedStep), ComponentStep>; };
+template <typename T>
+inline constexpr bool kHasFrame =
+    !requires { requires std::is_same_v<decltype(&T::OnFrame), ComponentStep>; };
+template <typename T>
+inline constexpr bool kHasAfterFrame =
+    !requires { requires std::is_same_v<decltype(&T::OnAfterFrame), ComponentStep>; };
+
 // The description of T, built once from T::Reflect (or empty when T has none).
 template <typename T>
 const TypeInfo& TypeInfoOf() {
@@ -189,6 +206,9 @@ const TypeInfo& TypeInfoOf() {
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
                 t.create = [] { return std::unique_ptr<Component>(new T()); };
             t.self = [](Component* c) -> void* { return static_cast<T*>(c); };
+            t.hasFixedStep = kHasFixedStep<T>;
+            t.hasFrame = kHasFrame<T>;
+            t.hasAfterFrame = kHasAfterFrame<T>;
         }
         if constexpr (ReflectedRecord<T>) {
             Reflector<T> r(t);

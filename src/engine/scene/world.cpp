@@ -63,12 +63,18 @@ bool World::RunsBefore(const Component* a, const Component* b) {
     return oa != ob ? oa < ob : a->order_ < b->order_;
 }
 
+bool World::HasStep(const Component& c, Step step) {
+    const TypeInfo& t = c.type();
+    return step == kFixedStep ? t.hasFixedStep : step == kFrame ? t.hasFrame : t.hasAfterFrame;
+}
+
 template <typename Fn>
-void World::ForEachLive(Fn&& fn) {
+void World::ForEachLive(Step step, Fn&& fn) {
     ++iterating_;
-    const std::size_t n = components_.size();
+    const std::vector<Component*>& list = steps_[step];
+    const std::size_t n = list.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c && c->live_ && c->started_) fn(*c);
     }
     --iterating_;
@@ -86,11 +92,11 @@ void World::Tick(float frameSeconds) {
     RunStartPhase();
     RunFixedSteps();
 
-    ForEachLive([](Component& c) { c.OnFrame(); });
+    ForEachLive(kFrame, [](Component& c) { c.OnFrame(); });
     routines_.ResumeReady(time_.frameCount(), time_.frameTimeMicros());
 
     for (auto& [t, s] : systems_) s->OnPoseConstraints();
-    ForEachLive([](Component& c) { c.OnAfterFrame(); });
+    ForEachLive(kAfterFrame, [](Component& c) { c.OnAfterFrame(); });
     for (auto& [t, s] : systems_) s->OnCameraUpdate();
 
     DestroyPending();
@@ -119,7 +125,7 @@ void World::RunStartPhase() {
 
 void World::RunFixedSteps() {
     while (time_.NextFixedStep()) {
-        ForEachLive([](Component& c) { c.OnFixedStep(); });
+        ForEachLive(kFixedStep, [](Component& c) { c.OnFixedStep(); });
         float dt = time_.fixedDeltaTime();
         for (auto& [t, s] : systems_) s->OnSimulate(dt);
         for (auto& [t, s] : systems_) s->OnAfterSimulate();
@@ -129,11 +135,13 @@ void World::RunFixedSteps() {
 
 void World::MergePending() {
     if (iterating_ > 0) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    for (Component* c : pendingComponents_) {
-        if (!c) continue;
-        auto at = std::upper_bound(components_.begin(), components_.end(), c, RunsBefore);
-        components_.insert(at, c);
+    for (int s = 0; s < kStepCount; ++s) {
+        std::vector<Component*>& list = steps_[s];
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (Component* c : pendingComponents_) {
+            if (!c || !HasStep(*c, static_cast<Step>(s))) continue;
+            list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+        }
     }
     pendingComponents_.clear();
 }
@@ -383,9 +391,8 @@ void World::DestroyNow(SceneObject& object) {
     if (Transform* p = object.transform().parent()) {
         auto& sib = p->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &object.transform()), sib.end());
-        const std::uint64_t countBefore = object.transform().changeCount();
         object.transform().parent_ = nullptr;
-        object.transform().KeepCountRising(countBefore);
+        object.transform().MarkChanged();
     } else {
         DetachRoot(object);
     }
@@ -403,7 +410,7 @@ void World::ForgetDestroyedComponents() {
         for (Component*& c : list)
             if (c != nullptr && c->destroyed_) c = nullptr;
     };
-    forget(components_);
+    for (std::vector<Component*>& list : steps_) forget(list);
     forget(pendingComponents_);
     forget(startQueue_);
     CompactRoots();

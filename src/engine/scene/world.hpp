@@ -148,8 +148,11 @@ public:
 private:
     void RunStartPhase();
     void RunFixedSteps();
+    // The per-step lists: each holds, in frame order, the components whose type has that step.
+    enum Step { kFixedStep, kFrame, kAfterFrame, kStepCount };
+    static bool HasStep(const Component& c, Step step);
     template <typename Fn>
-    void ForEachLive(Fn&& fn);
+    void ForEachLive(Step step, Fn&& fn);
     void MergePending();
     // Frame order: execution order, then creation sequence. Never the components' addresses,
     // which follow the allocator and would change the order from one run to another.
@@ -177,7 +180,8 @@ private:
     std::vector<std::unique_ptr<std::vector<SceneObject*>>> scratchLists_;
     std::size_t scratchDepth_ = 0;
 
-    // First in, last out: templates may outlive the world, and keep the table with them.
+    // Declared before the objects, services and templates, so that it outlives them here;
+    // templates that outlive the world keep the table with them.
     std::shared_ptr<ObjectSlots> objectSlots_;
     WorldSettings config_;
     Log log_;
@@ -199,7 +203,7 @@ private:
     bool rootsToCompact_ = false;  // roots detached inside a destroy batch, still listed
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
-    std::vector<Component*> components_;        // live-capable components, sorted by (order, creation)
+    std::vector<Component*> steps_[kStepCount];  // live-capable components, sorted by (order, creation)
     std::vector<Component*> pendingComponents_; // added since the last merge
     std::vector<Component*> startQueue_;        // in creation order
     std::vector<SceneObject*> destroyQueue_;
