@@ -21,10 +21,18 @@ constexpr EnumEntry kFilterTypes[] = {{0, "Global"},  {1, "Box"},        {2, "Ra
 constexpr std::span<const EnumEntry> kAll(kFilterTypes);
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterType*) { return kAll; }
-std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoGlobal*) { return kAll.subspan(1); }
-std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoPaintMask*) { return kAll.first(5); }
-std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoGlobalNoPaintMask*) { return kAll.subspan(1, 4); }
+std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterType*) {
+    return kAll;
+}
+std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoGlobal*) {
+    return kAll.subspan(1);
+}
+std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoPaintMask*) {
+    return kAll.first(5);
+}
+std::span<const EnumEntry> EnumEntries(FalloffFilter::FilterTypeNoGlobalNoPaintMask*) {
+    return kAll.subspan(1, 4);
+}
 
 void FalloffFilter::Reflect(engine::Reflector<FalloffFilter>& r) {
     r.Field("filterType", &FalloffFilter::filterType)
@@ -89,12 +97,14 @@ void FalloffFilter::PrepareMaterial(engine::Material& mat, const engine::Transfo
             mat.SetVector("_Falloff", Vector4{1, 1, 0, 0});
             break;
         case FilterType::Global:
-        case FilterType::SplineArea: break;  // the spline area's field is set per tile
+        case FilterType::SplineArea:
+            break;  // the spline area's field is set per tile
     }
 }
 
 void FalloffFilter::PrepareTerrain(engine::Material& mat, engine::TerrainTile& terrain,
-                                   const engine::Transform& transform, std::vector<std::string>& keywords) {
+                                   const engine::Transform& transform,
+                                   std::vector<std::string>& keywords) {
     FalloffFilter& f = GetUseFilter(transform);
     if (f.filterType == FilterType::SplineArea && f.splineArea) {
         keywords.emplace_back("_USEFALLOFFSPLINEAREA");
@@ -110,7 +120,8 @@ void FalloffFilter::PrepareTerrain(engine::Material& mat, engine::TerrainTile& t
         mat.SetTexture("_PaintAreaFalloffTexture", mask.texture.get());
         mat.SetMatrix("_PaintAreaMatrix", f.paintArea->transform().worldToLocalMatrix());
         mat.SetFloat("_PaintAreaClamp", f.paintArea->clampOutsideOfBounds ? 1.0f : 0.0f);
-        const engine::Vector3 size = terrain.terrainData ? terrain.terrainData->size : engine::Vector3{};
+        const engine::Vector3 size =
+            terrain.terrainData ? terrain.terrainData->size : engine::Vector3{};
         mat.SetVector("_TerrainSize", size);
     }
 }

@@ -7,6 +7,7 @@
 // The filter hands the stamp's material its properties and keywords in two steps: once per
 // stamp (PrepareMaterial) and once per tile (PrepareTerrain, which reuses the filter chosen by
 // the first step).
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,36 +35,56 @@ class PaintFalloffArea;
 struct FalloffFilter {
     static constexpr const char* kTypeName = "FalloffFilter";
 
-    enum class FilterType { Global = 0, Box = 1, Range = 2, Texture = 3, SplineArea = 4, PaintMask = 5 };
+    enum class FilterType {
+        Global = 0,
+        Box = 1,
+        Range = 2,
+        Texture = 3,
+        SplineArea = 4,
+        PaintMask = 5
+    };
     // The same values, for menus that leave some out.
-    enum class FilterTypeNoGlobal { Box = 1, Range = 2, Texture = 3, SplineArea = 4, PaintMask = 5 };
-    enum class FilterTypeNoPaintMask { Global = 0, Box = 1, Range = 2, Texture = 3, SplineArea = 4 };
+    enum class FilterTypeNoGlobal {
+        Box = 1,
+        Range = 2,
+        Texture = 3,
+        SplineArea = 4,
+        PaintMask = 5
+    };
+    enum class FilterTypeNoPaintMask {
+        Global = 0,
+        Box = 1,
+        Range = 2,
+        Texture = 3,
+        SplineArea = 4
+    };
     enum class FilterTypeNoGlobalNoPaintMask { Box = 1, Range = 2, Texture = 3, SplineArea = 4 };
     using PaintMask = rivlo::PaintMask;
 
     FilterType filterType = FilterType::Global;
-    std::shared_ptr<engine::Texture2D> texture;                // Texture falloff
+    std::shared_ptr<engine::Texture2D> texture;  // Texture falloff
     TextureChannel textureChannel = TextureChannel::R;
     engine::Vector2 textureParams{1, 0};
     engine::Vector4 textureRotationScale{0, 1, 0, 0};
-    bool clampTexture = false;                                 // zero outside the texture
-    SplineArea* splineArea = nullptr;                          // SplineArea falloff
+    bool clampTexture = false;         // zero outside the texture
+    SplineArea* splineArea = nullptr;  // SplineArea falloff
     float splineAreaFalloff = 0;
     float splineAreaFalloffBoost = 0;
-    PaintFalloffArea* paintArea = nullptr;                     // multiplies any falloff
+    PaintFalloffArea* paintArea = nullptr;  // multiplies any falloff
     Easing easing;
     Noise noise;
-    engine::Vector2 falloffRange{0.8f, 1};                     // where the ramp starts and ends, 0 … 1
-    PaintMask paintMask;                                       // PaintMask falloff
+    engine::Vector2 falloffRange{0.8f, 1};  // where the ramp starts and ends, 0 … 1
+    PaintMask paintMask;                    // PaintMask falloff
 
     static void Reflect(engine::Reflector<FalloffFilter>& r);
 
     // Per-stamp set-up: chooses the filter in effect, then its keywords (easing, noise, type)
     // and properties.
-    void PrepareMaterial(engine::Material& mat, const engine::Transform& transform, std::vector<std::string>& keywords);
+    void PrepareMaterial(engine::Material& mat, const engine::Transform& transform,
+                         std::vector<std::string>& keywords);
     // Per-tile set-up: the spline area's field for this tile and the paint area.
-    void PrepareTerrain(engine::Material& mat, engine::TerrainTile& terrain, const engine::Transform& transform,
-                        std::vector<std::string>& keywords);
+    void PrepareTerrain(engine::Material& mat, engine::TerrainTile& terrain,
+                        const engine::Transform& transform, std::vector<std::string>& keywords);
     // The filter in effect for a stamp at `transform`: the nearest FalloffOverride's on its
     // object or above (enabled or not), else this one. Cached until the next PrepareMaterial.
     FalloffFilter& GetUseFilter(const engine::Transform& transform);

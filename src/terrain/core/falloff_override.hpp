@@ -14,7 +14,9 @@ public:
 
     FalloffFilter filter;
 
-    static void Reflect(engine::Reflector<FalloffOverride>& r) { r.Field("filter", &FalloffOverride::filter); }
+    static void Reflect(engine::Reflector<FalloffOverride>& r) {
+        r.Field("filter", &FalloffOverride::filter);
+    }
 };
 
 }  // namespace rivlo

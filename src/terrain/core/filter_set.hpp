@@ -54,7 +54,8 @@ struct FilterSet {
         engine::Curve curve = engine::Curve::Flat({{0, 0}, {0.25f, 1}, {0.75f, 1}, {1, 0}});
 
         Filter() = default;
-        Filter(engine::Vector2 range_, engine::Vector2 smoothness_) : range(range_), smoothness(smoothness_) {}
+        Filter(engine::Vector2 range_, engine::Vector2 smoothness_)
+            : range(range_), smoothness(smoothness_) {}
 
         static void Reflect(engine::Reflector<Filter>& r);
 
@@ -85,9 +86,9 @@ struct FilterSet {
     NoiseOp weight2NoiseOp = NoiseOp::Add;
     NoiseOp weight3NoiseOp = NoiseOp::Add;
     std::int32_t version = 0;
-    Filter heightFilter{{0, 500}, {20, 20}};       // metres
-    Filter slopeFilter{{0, 18}, {4, 4}};           // degrees
-    Filter angleFilter{{0, 90}, {12, 12}};         // degrees
+    Filter heightFilter{{0, 500}, {20, 20}};  // metres
+    Filter slopeFilter{{0, 18}, {4, 4}};      // degrees
+    Filter angleFilter{{0, 90}, {12, 12}};    // degrees
     Filter curvatureFilter{{0.6f, 1}, {0.1f, 0.1f}};
     Filter flowFilter{{0.6f, 1}, {0.1f, 0.1f}};
     bool textureFilterEnabled = false;
@@ -102,21 +103,24 @@ struct FilterSet {
     void OnAfterRead();
 
     // Per-stamp set-up of the material; `keywords` is the stamp's keyword list.
-    void PrepareMaterial(const engine::Transform& transform, engine::Material& material, std::vector<std::string>& keywords);
+    void PrepareMaterial(const engine::Transform& transform, engine::Material& material,
+                         std::vector<std::string>& keywords);
     // Per-tile set-up: matrices, sizes, noise origin, the height range and the falloff's tile
     // part. densityScale goes to _NoiseUV.z.
-    void PrepareTransform(const engine::Transform& transform, engine::TerrainTile& terrain, engine::Material& material,
-                          std::vector<std::string>& keywords, float densityScale);
+    void PrepareTransform(const engine::Transform& transform, engine::TerrainTile& terrain,
+                          engine::Material& material, std::vector<std::string>& keywords,
+                          float densityScale);
     // Per layer position of `layers` (at most 32): (1 − weight, amplitude, balance, 0) of the
     // last texture filter naming that layer, else (1 − otherTextureWeight, 1, 0, 0).
-    const TextureWeights& GetTextureWeights(std::span<const std::shared_ptr<engine::TerrainLayer>> layers);
+    const TextureWeights& GetTextureWeights(
+        std::span<const std::shared_ptr<engine::TerrainLayer>> layers);
     // Distance rules of spawners (trees, objects, the spawner above the stamp), in metres;
     // ratio turns metres into distance-field texels. A maximum of 255 or more means "no
     // maximum" and is replaced by the minimum.
     static void PrepareSDFFilter(std::vector<std::string>& keywords, engine::Material& material,
-                                 const engine::Transform& transform, const OcclusionData& od, float ratio, bool sdfClamp,
-                                 float minTree, float maxTree, float minObj, float maxObj, float minParent,
-                                 float maxParent);
+                                 const engine::Transform& transform, const OcclusionData& od,
+                                 float ratio, bool sdfClamp, float minTree, float maxTree,
+                                 float minObj, float maxObj, float minParent, float maxParent);
 
     bool NeedCurvatureMap() const { return curvatureFilter.enabled; }
     bool NeedFlowMap() const { return flowFilter.enabled; }

@@ -8,18 +8,26 @@ namespace rivlo {
 using engine::EnumEntry;
 
 namespace {
-constexpr EnumEntry kNoiseTypes[] = {{0, "None"}, {1, "Simple"}, {2, "FBM"},    {3, "Worley"},
+constexpr EnumEntry kNoiseTypes[] = {{0, "None"}, {1, "Simple"},  {2, "FBM"},    {3, "Worley"},
                                      {4, "Worm"}, {5, "WormFBM"}, {6, "Texture"}};
 constexpr EnumEntry kNoiseSpaces[] = {{0, "World"}, {1, "Stamp"}};
 constexpr EnumEntry kTextureChannels[] = {{0, "R"}, {1, "G"}, {2, "B"}, {3, "A"}};
-constexpr EnumEntry kNoiseOps[] = {{0, "Add"}, {1, "Subtract"}, {2, "Multiply"},
-                                   {3, "Overlay"}, {4, "Min"}, {5, "Max"}};
+constexpr EnumEntry kNoiseOps[] = {{0, "Add"},     {1, "Subtract"}, {2, "Multiply"},
+                                   {3, "Overlay"}, {4, "Min"},      {5, "Max"}};
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(NoiseType*) { return kNoiseTypes; }
-std::span<const EnumEntry> EnumEntries(NoiseSpace*) { return kNoiseSpaces; }
-std::span<const EnumEntry> EnumEntries(TextureChannel*) { return kTextureChannels; }
-std::span<const EnumEntry> EnumEntries(NoiseOp*) { return kNoiseOps; }
+std::span<const EnumEntry> EnumEntries(NoiseType*) {
+    return kNoiseTypes;
+}
+std::span<const EnumEntry> EnumEntries(NoiseSpace*) {
+    return kNoiseSpaces;
+}
+std::span<const EnumEntry> EnumEntries(TextureChannel*) {
+    return kTextureChannels;
+}
+std::span<const EnumEntry> EnumEntries(NoiseOp*) {
+    return kNoiseOps;
+}
 
 NoisePropertyNames NoisePropertyNames::FromPrefix(std::string_view prefix) {
     const std::string p(prefix);
@@ -42,13 +50,26 @@ void Noise::Reflect(engine::Reflector<Noise>& r) {
 std::string Noise::KeywordLookup(std::string_view key, NoiseType nt) {
     const char* suffix = nullptr;
     switch (nt) {
-        case NoiseType::None: return {};
-        case NoiseType::Simple: suffix = "NOISE"; break;
-        case NoiseType::FBM: suffix = "FBM"; break;
-        case NoiseType::Worley: suffix = "WORLEY"; break;
-        case NoiseType::Worm: suffix = "WORM"; break;
-        case NoiseType::WormFBM: suffix = "WORMFBM"; break;
-        case NoiseType::Texture: suffix = "NOISETEXTURE"; break;
+        case NoiseType::None:
+            return {};
+        case NoiseType::Simple:
+            suffix = "NOISE";
+            break;
+        case NoiseType::FBM:
+            suffix = "FBM";
+            break;
+        case NoiseType::Worley:
+            suffix = "WORLEY";
+            break;
+        case NoiseType::Worm:
+            suffix = "WORM";
+            break;
+        case NoiseType::WormFBM:
+            suffix = "WORMFBM";
+            break;
+        case NoiseType::Texture:
+            suffix = "NOISETEXTURE";
+            break;
     }
     if (!suffix) return {};
     std::string k(key);

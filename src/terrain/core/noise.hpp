@@ -19,7 +19,15 @@ class Texture2D;
 
 namespace rivlo {
 
-enum class NoiseType { None = 0, Simple = 1, FBM = 2, Worley = 3, Worm = 4, WormFBM = 5, Texture = 6 };
+enum class NoiseType {
+    None = 0,
+    Simple = 1,
+    FBM = 2,
+    Worley = 3,
+    Worm = 4,
+    WormFBM = 5,
+    Texture = 6
+};
 enum class NoiseSpace { World = 0, Stamp = 1 };
 enum class TextureChannel { R = 0, G = 1, B = 2, A = 3 };
 // How the second and third weight noises combine with the first.
@@ -50,9 +58,9 @@ struct Noise {
     float offset = 0;
     float balance = 0;
     std::shared_ptr<engine::Texture2D> texture;  // read with NoiseType::Texture
-    engine::Vector4 textureST{1, 1, 0, 0};        // scale x, scale y, offset x, offset y
+    engine::Vector4 textureST{1, 1, 0, 0};       // scale x, scale y, offset x, offset y
     TextureChannel channel = TextureChannel::R;
-    float displayGamma = 1;                       // editor preview only
+    float displayGamma = 1;  // editor preview only
 
     static void Reflect(engine::Reflector<Noise>& r);
 

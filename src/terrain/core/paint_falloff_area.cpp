@@ -6,9 +6,12 @@ namespace rivlo {
 
 void PaintFalloffArea::Reflect(engine::Reflector<PaintFalloffArea>& r) {
     Stamp::ReflectStamp(r);
-    r.Field("paintMask", &PaintFalloffArea::paintMask).Field("clampOutsideOfBounds", &PaintFalloffArea::clampOutsideOfBounds);
+    r.Field("paintMask", &PaintFalloffArea::paintMask)
+        .Field("clampOutsideOfBounds", &PaintFalloffArea::clampOutsideOfBounds);
 }
 
-engine::Bounds PaintFalloffArea::GetBounds() const { return TerrainUtil::GetBounds(transform()); }
+engine::Bounds PaintFalloffArea::GetBounds() const {
+    return TerrainUtil::GetBounds(transform());
+}
 
 }  // namespace rivlo

@@ -10,7 +10,8 @@ using engine::TextureFormat;
 
 namespace {
 
-constexpr EnumEntry kSizes[] = {{64, "k64"}, {128, "k128"}, {256, "k256"}, {512, "k512"}, {1024, "k1024"}};
+constexpr EnumEntry kSizes[] = {
+    {64, "k64"}, {128, "k128"}, {256, "k256"}, {512, "k512"}, {1024, "k1024"}};
 constexpr EnumEntry kUpdateModes[] = {{0, "EveryChange"}, {1, "EndStroke"}};
 
 constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -24,12 +25,18 @@ int Base64Value(char c) {
     return -1;
 }
 
-TextureDesc MaskDesc(int width) { return {width, width, TextureFormat::R16, false, false, false}; }
+TextureDesc MaskDesc(int width) {
+    return {width, width, TextureFormat::R16, false, false, false};
+}
 
 }  // namespace
 
-std::span<const EnumEntry> EnumEntries(PaintMask::Size*) { return kSizes; }
-std::span<const EnumEntry> EnumEntries(PaintMask::UpdateMode*) { return kUpdateModes; }
+std::span<const EnumEntry> EnumEntries(PaintMask::Size*) {
+    return kSizes;
+}
+std::span<const EnumEntry> EnumEntries(PaintMask::UpdateMode*) {
+    return kUpdateModes;
+}
 
 void PaintMask::Reflect(engine::Reflector<PaintMask>& r) {
     r.Field("bytes", &PaintMask::bytes)

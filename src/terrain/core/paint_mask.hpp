@@ -28,10 +28,10 @@ struct PaintMask {
     enum class Size { k64 = 64, k128 = 128, k256 = 256, k512 = 512, k1024 = 1024 };
     enum class UpdateMode { EveryChange = 0, EndStroke = 1 };
 
-    BuiltTexture texture;      // built by Unpack, never saved
-    std::string bytes;         // the saved mask, base64 (see above)
+    BuiltTexture texture;  // built by Unpack, never saved
+    std::string bytes;     // the saved mask, base64 (see above)
     Size size = Size::k256;
-    bool painting = false;     // editor state
+    bool painting = false;                            // editor state
     UpdateMode updateMode = UpdateMode::EveryChange;  // editor state
 
     static void Reflect(engine::Reflector<PaintMask>& r);
@@ -53,10 +53,10 @@ struct PaintMask {
     // Brush strokes at (x, y) in 0 … 1 of the mask. Paint moves the texels toward targetValue;
     // its brush size is given for a 512-texel mask (scaled to this one). Smooth blurs toward
     // the neighbourhood average; its brush size is a radius in texels. Both save afterwards.
-    void Paint(float x, float y, float brushSize, float brushFalloff, float brushFlow, float targetValue,
-               float deltaTime);
-    void Smooth(float x, float y, float brushSize, float brushFalloff, float brushFlow, float targetValue,
-                float deltaTime);
+    void Paint(float x, float y, float brushSize, float brushFalloff, float brushFlow,
+               float targetValue, float deltaTime);
+    void Smooth(float x, float y, float brushSize, float brushFalloff, float brushFlow,
+                float targetValue, float deltaTime);
 
     // The saved texels as raw bytes (empty when `bytes` is not base64), and the reverse.
     std::vector<std::byte> DecodeBytes() const;

@@ -11,9 +11,13 @@ namespace rivlo {
 namespace {
 
 // Nearest whole number, halves to the even neighbour.
-int Nearest(float v) { return static_cast<int>(std::nearbyint(v)); }
+int Nearest(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
 
 struct BrushRect {
     int x0, y0, x1, y1;
@@ -33,18 +37,20 @@ float Profile(float dx, float dy, float radius, float falloff) {
 
 }  // namespace
 
-void PaintMask::Paint(float x, float y, float brushSize, float brushFalloff, float brushFlow, float targetValue,
-                      float deltaTime) {
+void PaintMask::Paint(float x, float y, float brushSize, float brushFalloff, float brushFlow,
+                      float targetValue, float deltaTime) {
     if (!texture || texture->Width() != Width()) Unpack();
     engine::Texture2D& t = *texture.get();
     const int w = t.Width();
     const float cx = static_cast<float>(w) * x, cy = static_cast<float>(w) * y;
-    const float r = brushSize * static_cast<float>(w) / 512.0f;  // brush sizes are given for 512 texels
+    const float r =
+        brushSize * static_cast<float>(w) / 512.0f;  // brush sizes are given for 512 texels
     const BrushRect b = Rect(cx, cy, r, w);
     for (int j = b.y0; j < b.y1; ++j)
         for (int i = b.x0; i < b.x1; ++i) {
-            const float weight =
-                Clamp01(Profile(cx - static_cast<float>(i), cy - static_cast<float>(j), r, brushFalloff) * brushFlow * deltaTime);
+            const float weight = Clamp01(
+                Profile(cx - static_cast<float>(i), cy - static_cast<float>(j), r, brushFalloff) *
+                brushFlow * deltaTime);
             const float red = t.LoadChannel(i, j, 0);
             t.StoreChannel(i, j, 0, red + weight * (targetValue - red));
         }
@@ -52,8 +58,8 @@ void PaintMask::Paint(float x, float y, float brushSize, float brushFalloff, flo
     Pack();
 }
 
-void PaintMask::Smooth(float x, float y, float brushSize, float brushFalloff, float brushFlow, float /*targetValue*/,
-                       float deltaTime) {
+void PaintMask::Smooth(float x, float y, float brushSize, float brushFalloff, float brushFlow,
+                       float /*targetValue*/, float deltaTime) {
     if (!texture || texture->Width() != Width()) Unpack();
     engine::Texture2D& t = *texture.get();
     const int w = t.Width();
@@ -69,25 +75,30 @@ void PaintMask::Smooth(float x, float y, float brushSize, float brushFalloff, fl
     // the order the texels are visited in.
     const int sx0 = std::max(i0 - 3, 0), sx1 = std::min(i1 + 2, w - 1), sy0 = std::max(j0 - 3, 0);
     const int sw = sx1 - sx0 + 1;
-    std::vector<engine::Vector4> before(static_cast<std::size_t>(sw) * static_cast<std::size_t>(j1 - sy0));
+    std::vector<engine::Vector4> before(static_cast<std::size_t>(sw) *
+                                        static_cast<std::size_t>(j1 - sy0));
     for (int j = sy0; j < j1; ++j)
         for (int i = sx0; i <= sx1; ++i)
-            before[static_cast<std::size_t>(j - sy0) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(i - sx0)] = t.Load(i, j);
+            before[static_cast<std::size_t>(j - sy0) * static_cast<std::size_t>(sw) +
+                   static_cast<std::size_t>(i - sx0)] = t.Load(i, j);
     auto at = [&](int i, int j) {
-        return before[static_cast<std::size_t>(j - sy0) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(i - sx0)];
+        return before[static_cast<std::size_t>(j - sy0) * static_cast<std::size_t>(sw) +
+                      static_cast<std::size_t>(i - sx0)];
     };
 
     for (int j = j0; j < j1; ++j)
         for (int i = i0; i < i1; ++i) {
-            const float strength =
-                Profile(cx - static_cast<float>(i), cy - static_cast<float>(j), brushSize, brushFalloff) * brushFlow * deltaTime * 10;
+            const float strength = Profile(cx - static_cast<float>(i), cy - static_cast<float>(j),
+                                           brushSize, brushFalloff) *
+                                   brushFlow * deltaTime * 10;
             engine::Vector4 sum;
             float weightSum = 0;
             for (int dy = -3; dy <= 0; ++dy)
                 for (int dx = -3; dx <= 2; ++dx) {
                     const int ni = i + dx, nj = j + dy;
                     if (ni < 0 || nj < 0 || ni >= w || nj >= w) continue;
-                    const float nw = Profile(static_cast<float>(dx), static_cast<float>(dy), brushSize, brushFalloff);
+                    const float nw = Profile(static_cast<float>(dx), static_cast<float>(dy),
+                                             brushSize, brushFalloff);
                     sum = sum + at(ni, nj) * nw;
                     weightSum += nw;
                 }

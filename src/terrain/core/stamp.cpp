@@ -9,11 +9,17 @@
 
 namespace rivlo {
 
-void Stamp::StripInBuild() { world().Destroy(*this); }
+void Stamp::StripInBuild() {
+    world().Destroy(*this);
+}
 
-bool Stamp::IsEnabled() const { return sceneObject().activeInHierarchy() && enabled(); }
+bool Stamp::IsEnabled() const {
+    return sceneObject().activeInHierarchy() && enabled();
+}
 
-engine::Bounds Stamp::GetBounds() const { return UnboundedBox(); }
+engine::Bounds Stamp::GetBounds() const {
+    return UnboundedBox();
+}
 
 float Stamp::GetTerrainScalingFactor(const engine::TerrainTile* t) {
     if (!t || !t->terrainData) return 1;
@@ -25,10 +31,13 @@ void Stamp::OnEnable() {
     InvalidateComposer();
 }
 
-void Stamp::OnDisable() { InvalidateComposer(); }
+void Stamp::OnDisable() {
+    InvalidateComposer();
+}
 
 void Stamp::InvalidateComposer() {
-    if (Geoloom* composer = Geoloom::instance(world())) composer->Invalidate(GetBounds(), InvalidateType::All);
+    if (Geoloom* composer = Geoloom::instance(world()))
+        composer->Invalidate(GetBounds(), InvalidateType::All);
 }
 
 }  // namespace rivlo

@@ -30,15 +30,17 @@ Bounds TerrainUtil::AdjustForRotation(Bounds b, Quaternion rot) {
     const Vector3 e = b.extents;
     Vector3 grown;
     for (int row = 0; row < 3; ++row) {
-        const float extent = std::fabs(r.m[row][0]) * e.x + std::fabs(r.m[row][1]) * e.y + std::fabs(r.m[row][2]) * e.z;
+        const float extent = std::fabs(r.m[row][0]) * e.x + std::fabs(r.m[row][1]) * e.y +
+                             std::fabs(r.m[row][2]) * e.z;
         (row == 0 ? grown.x : row == 1 ? grown.y : grown.z) = extent;
     }
     b.extents = grown;
     return b;
 }
 
-Matrix4x4 TerrainUtil::ComputeStampMatrix(const engine::TerrainTile& terrain, const engine::Transform& transform,
-                                          bool heightStamp, float sizeXOffset, float sizeZOffset) {
+Matrix4x4 TerrainUtil::ComputeStampMatrix(const engine::TerrainTile& terrain,
+                                          const engine::Transform& transform, bool heightStamp,
+                                          float sizeXOffset, float sizeZOffset) {
     const engine::TerrainData& data = *terrain.terrainData;
     const Vector3 size = data.size;
     float nx = size.x, nz = size.z;
@@ -51,7 +53,8 @@ Matrix4x4 TerrainUtil::ComputeStampMatrix(const engine::TerrainTile& terrain, co
     const float yaw = transform.rotation().EulerAngles().y;
     const Vector3 worldScale = transform.lossyScale();
     const Matrix4x4 m = Matrix4x4::Translate({0.5f, 0.5f, 0}) *
-                        Matrix4x4::Scale({size.x / (worldScale.x + sizeXOffset), size.z / (worldScale.z + sizeZOffset), 0}) *
+                        Matrix4x4::Scale({size.x / (worldScale.x + sizeXOffset),
+                                          size.z / (worldScale.z + sizeZOffset), 0}) *
                         Matrix4x4::Rotate(Quaternion::AngleAxis(yaw, Vector3::Forward())) *
                         Matrix4x4::Translate({-local.x / nx, -local.z / nz, 0});
     return m;

@@ -31,8 +31,10 @@ struct TerrainUtil {
     // stamp's normalised coordinate, 0 … 1 across the footprint with 0.5 at the stamp. A height
     // stamp normalises by the tile's RealSize (scale × height-map resolution), others by its
     // size. The offsets are added to the stamp's world scale in x and z.
-    static engine::Matrix4x4 ComputeStampMatrix(const engine::TerrainTile& terrain, const engine::Transform& transform,
-                                                bool heightStamp, float sizeXOffset = 0, float sizeZOffset = 0);
+    static engine::Matrix4x4 ComputeStampMatrix(const engine::TerrainTile& terrain,
+                                                const engine::Transform& transform,
+                                                bool heightStamp, float sizeXOffset = 0,
+                                                float sizeZOffset = 0);
     // Centre (x + size x / 2, y, z + size z / 2) of the tile's corner, extents those of the
     // tile data's bounds; the empty box at the origin without a tile or data.
     static engine::Bounds ComputeTerrainBounds(const engine::TerrainTile* terrain);

@@ -22,7 +22,8 @@ struct Falloffs : ::testing::Test, testing::StampsWorld {
 };
 
 TEST_F(Falloffs, PropertiesAndKeywordsPerType) {
-    auto tex = std::make_shared<engine::Texture2D>(engine::TextureDesc{4, 4, engine::TextureFormat::R8});
+    auto tex =
+        std::make_shared<engine::Texture2D>(engine::TextureDesc{4, 4, engine::TextureFormat::R8});
     struct Case {
         Type type;
         bool clamp;
@@ -34,9 +35,21 @@ TEST_F(Falloffs, PropertiesAndKeywordsPerType) {
         {Type::Global, true, {}, {}, false},
         {Type::Box, false, {"_FALLOFFSMOOTHSTEP", "_USEFALLOFF"}, {0.6f, 0.9f, 0, 0}, false},
         {Type::Range, false, {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFRANGE"}, {0.6f, 0.9f, 0, 0}, false},
-        {Type::Texture, false, {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE"}, {0.6f, 0.9f, 0, 0}, true},
-        {Type::Texture, true, {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE", "_CLAMPFALLOFFTEXTURE"}, {0.6f, 0.9f, 0, 0}, true},
-        {Type::PaintMask, false, {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE", "_CLAMPFALLOFFTEXTURE"}, {1, 1, 0, 0}, true},
+        {Type::Texture,
+         false,
+         {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE"},
+         {0.6f, 0.9f, 0, 0},
+         true},
+        {Type::Texture,
+         true,
+         {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE", "_CLAMPFALLOFFTEXTURE"},
+         {0.6f, 0.9f, 0, 0},
+         true},
+        {Type::PaintMask,
+         false,
+         {"_FALLOFFSMOOTHSTEP", "_USEFALLOFFTEXTURE", "_CLAMPFALLOFFTEXTURE"},
+         {1, 1, 0, 0},
+         true},
         {Type::SplineArea, false, {"_FALLOFFSMOOTHSTEP"}, {}, false},  // its field is set per tile
     };
     for (const Case& c : cases) {
@@ -57,7 +70,8 @@ TEST_F(Falloffs, PropertiesAndKeywordsPerType) {
         EXPECT_EQ(k, c.keywords);
         EXPECT_EQ(m->GetVector("_Falloff"), c.falloff);
         EXPECT_EQ(m->Has("_FalloffTexture"), c.hasTexture);
-        EXPECT_EQ(m->Has("_FalloffNoise"), c.type != Type::Global);  // the noise's values, even of type None
+        EXPECT_EQ(m->Has("_FalloffNoise"),
+                  c.type != Type::Global);  // the noise's values, even of type None
         if (c.type == Type::Texture) {
             EXPECT_EQ(m->GetTexture("_FalloffTexture"), tex.get());
             EXPECT_EQ(m->GetFloat("_FalloffTextureChannel"), 3.0f);
@@ -81,7 +95,7 @@ TEST_F(Falloffs, OverrideAboveReplacesTheFalloffButNotTheClamp) {
     o.filter.filterType = Type::Texture;
     o.filter.clampTexture = true;  // the override's own clamp does not count
     o.filter.falloffRange = {0.2f, 0.4f};
-    o.SetEnabled(false);           // a disabled override still counts for the falloff
+    o.SetEnabled(false);  // a disabled override still counts for the falloff
     engine::Transform& below = Object("Below", {}, &Object("Middle", {}, &group));
 
     FalloffFilter own;

@@ -63,8 +63,8 @@ TEST_F(FilterSets, KeywordListsInFilterOrder) {
              f.flowFilter.noise.noiseType = NoiseType::Texture;
              f.heightFilter.noise.noiseType = NoiseType::Simple;
          },
-         {"_HEIGHTFILTER", "_HEIGHTNOISE", "_SLOPEFILTER", "_SLOPECURVE", "_SLOPEWORLEY", "_ANGLEFILTER",
-          "_CURVATUREFILTER", "_FLOWFILTER", "_FLOWNOISETEXTURE"}},
+         {"_HEIGHTFILTER", "_HEIGHTNOISE", "_SLOPEFILTER", "_SLOPECURVE", "_SLOPEWORLEY",
+          "_ANGLEFILTER", "_CURVATUREFILTER", "_FLOWFILTER", "_FLOWNOISETEXTURE"}},
         {"texture filter and weight noises after the filters",
          [](FilterSet& f) {
              f.weight3Noise.noiseType = NoiseType::WormFBM;
@@ -141,7 +141,8 @@ TEST_F(FilterSets, PerStampPropertyValues) {
 
 TEST_F(FilterSets, PerTilePropertyValues) {
     engine::TerrainTile& tile = Tile({1000, 5, -1000}, {1000, 300, 1000}, 513);
-    world.gpu().Globals().SetMatrix("_GlobalOriginMTX", engine::Matrix4x4::Translate({250, 0, -500}));
+    world.gpu().Globals().SetMatrix("_GlobalOriginMTX",
+                                    engine::Matrix4x4::Translate({250, 0, -500}));
     FilterSet fs;
     fs.heightFilter.enabled = true;
     fs.heightFilter.range = {30, 150};
@@ -170,7 +171,8 @@ TEST_F(FilterSets, CurveTextureSamplesAtTexelOverWidth) {
     EXPECT_EQ(t->Format(), engine::TextureFormat::R8);
     EXPECT_EQ(t->LoadChannel(0, 0, 0), 0.0f);
     // Texel 127 holds the curve at 127/128, not at 1.
-    EXPECT_EQ(t->LoadChannel(127, 0, 0), engine::QuantizeChannel(engine::TextureFormat::R8, 127.0f / 128.0f));
+    EXPECT_EQ(t->LoadChannel(127, 0, 0),
+              engine::QuantizeChannel(engine::TextureFormat::R8, 127.0f / 128.0f));
     EXPECT_EQ(t->LoadChannel(64, 0, 0), engine::QuantizeChannel(engine::TextureFormat::R8, 0.5f));
     EXPECT_EQ(f.curveTexture(), t);  // built once
     FilterSet::Filter copy = f;
@@ -183,15 +185,16 @@ TEST_F(FilterSets, TextureWeightTable) {
     auto sand = std::make_shared<engine::TerrainLayer>();
     FilterSet fs;
     fs.otherTextureWeight = 0.25f;
-    fs.textureFilters = {{rock, 0.5f, 2, 3}, {nullptr, 0, 9, 9}, {rock, 0.125f, 4, 5}, {sand, 1, 0, 0}};
+    fs.textureFilters = {
+        {rock, 0.5f, 2, 3}, {nullptr, 0, 9, 9}, {rock, 0.125f, 4, 5}, {sand, 1, 0, 0}};
     std::vector<std::shared_ptr<engine::TerrainLayer>> layers = {grass, rock, nullptr};
     for (int i = 0; i < 40; ++i) layers.push_back(std::make_shared<engine::TerrainLayer>());
     layers.push_back(sand);  // position 43: beyond the table
     const FilterSet::TextureWeights& w = fs.GetTextureWeights(layers);
     ASSERT_EQ(w.size(), 32u);
-    EXPECT_EQ(w[0], (Vector4{0.75f, 1, 0, 0}));       // no filter: the other-texture weight
-    EXPECT_EQ(w[1], (Vector4{0.875f, 4, 5, 0}));      // the later filter of a layer wins
-    EXPECT_EQ(w[2], (Vector4{0.75f, 1, 0, 0}));       // an empty position matches no filter
+    EXPECT_EQ(w[0], (Vector4{0.75f, 1, 0, 0}));   // no filter: the other-texture weight
+    EXPECT_EQ(w[1], (Vector4{0.875f, 4, 5, 0}));  // the later filter of a layer wins
+    EXPECT_EQ(w[2], (Vector4{0.75f, 1, 0, 0}));   // an empty position matches no filter
     EXPECT_EQ(w[31], (Vector4{0.75f, 1, 0, 0}));
     EXPECT_EQ(&w, &fs.terrainLayerWeights);
 }
@@ -206,8 +209,10 @@ public:
 TEST_F(FilterSets, SpawnerDistanceRules) {
     engine::TerrainTile& tile = Tile({0, 0, 0}, {100, 50, 100}, 33);
     OcclusionData od(&tile, 512);
-    engine::RenderTexture* treeSDF = world.gpu().GetTemporary({8, 8, engine::TextureFormat::R16F}, "tree");
-    engine::RenderTexture* parentSDF = world.gpu().GetTemporary({8, 8, engine::TextureFormat::R16F}, "parent");
+    engine::RenderTexture* treeSDF =
+        world.gpu().GetTemporary({8, 8, engine::TextureFormat::R16F}, "tree");
+    engine::RenderTexture* parentSDF =
+        world.gpu().GetTemporary({8, 8, engine::TextureFormat::R16F}, "parent");
     od.treeSDF = treeSDF;
     engine::Transform& spawnerObject = Object("Spawner", {});
     spawnerObject.sceneObject().AddComponent<TestSpawner>().sdf = parentSDF;
@@ -223,7 +228,18 @@ TEST_F(FilterSets, SpawnerDistanceRules) {
     };
     const Case cases[] = {
         {"no rules", &child, 0, 0, 0, 0, 0, 0, false, {}, {}, {}},
-        {"a maximum of 255 or more means the minimum", &child, 2, 255, 0, 300, 0, 0, true, {4, 4, 0, 0}, {}, {}},
+        {"a maximum of 255 or more means the minimum",
+         &child,
+         2,
+         255,
+         0,
+         300,
+         0,
+         0,
+         true,
+         {4, 4, 0, 0},
+         {},
+         {}},
         {"objects only", &child, 0, 0, 1, 3, 0, 0, true, {}, {2, 6, 0, 0}, {}},
         {"parent rule without a parent", &orphan, 0, 0, 0, 0, 1, 2, false, {}, {}, {}},
         {"parent rule under a spawner", &child, 0, 0, 0, 0, 1, 2, true, {}, {}, {2, 4, 0, 0}},
@@ -232,8 +248,8 @@ TEST_F(FilterSets, SpawnerDistanceRules) {
         SCOPED_TRACE(c.name);
         auto m = NewMaterial();
         Keywords k;
-        FilterSet::PrepareSDFFilter(k, *m, *c.at, od, 2, true, c.minTree, c.maxTree, c.minObj, c.maxObj, c.minParent,
-                                    c.maxParent);
+        FilterSet::PrepareSDFFilter(k, *m, *c.at, od, 2, true, c.minTree, c.maxTree, c.minObj,
+                                    c.maxObj, c.minParent, c.maxParent);
         EXPECT_EQ(k, c.keyword ? Keywords{"_SDFFILTERING"} : Keywords{});
         EXPECT_EQ(m->GetFloat("_SDFClamp"), c.keyword ? 1.0f : 0.0f);
         EXPECT_EQ(m->Has("_SDFClamp"), c.keyword);

@@ -75,7 +75,8 @@ TEST_F(FootprintWorld, TileReachedOnlyByARotatedCornerIsInTheFootprint) {
     EXPECT_TRUE(footprint.Intersects(TerrainUtil::ComputeTerrainBounds(&upper)));
     EXPECT_NEAR(footprint.max().z, 40 + 70.7107f, 1e-3f);
     // Unrotated, the same stamp stops short of the upper tile.
-    EXPECT_FALSE(TerrainUtil::GetBounds(Stamp({50, 0, 40}, 0, {100, 1, 100})).Intersects(TerrainUtil::ComputeTerrainBounds(&upper)));
+    EXPECT_FALSE(TerrainUtil::GetBounds(Stamp({50, 0, 40}, 0, {100, 1, 100}))
+                     .Intersects(TerrainUtil::ComputeTerrainBounds(&upper)));
 }
 
 TEST_F(FootprintWorld, StampMatrixMapsTileCoordinatesToStampCoordinates) {
@@ -86,14 +87,16 @@ TEST_F(FootprintWorld, StampMatrixMapsTileCoordinatesToStampCoordinates) {
     };
     // A 200 m stamp at the tile's centre: the centre maps to 0.5, the footprint's edges to 0 and 1.
     {
-        const engine::Matrix4x4 m = TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), false);
+        const engine::Matrix4x4 m =
+            TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), false);
         EXPECT_NEAR(stampCoord(m, 0.5f, 0.5f).x, 0.5f, 1e-5f);
         EXPECT_NEAR(stampCoord(m, 0.4f, 0.5f).x, 0.0f, 1e-5f);
         EXPECT_NEAR(stampCoord(m, 0.5f, 0.6f).y, 1.0f, 1e-5f);
     }
     // Yawed 90°: the stamp's +x points along world −z, so tile −v lands at stamp +x.
     {
-        const engine::Matrix4x4 m = TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 90, {200, 1, 200}), false);
+        const engine::Matrix4x4 m =
+            TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 90, {200, 1, 200}), false);
         const engine::Vector2 p = stampCoord(m, 0.5f, 0.4f);
         EXPECT_NEAR(p.x, 1.0f, 1e-5f);
         EXPECT_NEAR(p.y, 0.5f, 1e-5f);
@@ -102,13 +105,15 @@ TEST_F(FootprintWorld, StampMatrixMapsTileCoordinatesToStampCoordinates) {
     // centre sits at u = 500 / (1000 / 512 × 513) and the map's last vertex column and the
     // next tile's first one evaluate alike.
     {
-        const engine::Matrix4x4 m = TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), true);
+        const engine::Matrix4x4 m =
+            TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), true);
         const float uCentre = 500.0f / (1000.0f / 512.0f * 513.0f);
         EXPECT_NEAR(stampCoord(m, uCentre, uCentre).x, 0.5f, 1e-5f);
     }
     // The size offsets widen the stamp.
     {
-        const engine::Matrix4x4 m = TerrainUtil::ComputeStampMatrix(tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), false, 200, 0);
+        const engine::Matrix4x4 m = TerrainUtil::ComputeStampMatrix(
+            tile, Stamp({600, 0, 700}, 0, {200, 1, 200}), false, 200, 0);
         EXPECT_NEAR(stampCoord(m, 0.3f, 0.5f).x, 0.0f, 1e-5f);
     }
 }

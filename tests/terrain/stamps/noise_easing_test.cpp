@@ -17,9 +17,12 @@ TEST(StampNoise, KeywordOfEveryNoiseTypeAndEasing) {
     const struct {
         NoiseType type;
         const char* keyword;
-    } noises[] = {{NoiseType::None, ""},           {NoiseType::Simple, "_FALLOFFNOISE"},
-                  {NoiseType::FBM, "_FALLOFFFBM"}, {NoiseType::Worley, "_FALLOFFWORLEY"},
-                  {NoiseType::Worm, "_FALLOFFWORM"}, {NoiseType::WormFBM, "_FALLOFFWORMFBM"},
+    } noises[] = {{NoiseType::None, ""},
+                  {NoiseType::Simple, "_FALLOFFNOISE"},
+                  {NoiseType::FBM, "_FALLOFFFBM"},
+                  {NoiseType::Worley, "_FALLOFFWORLEY"},
+                  {NoiseType::Worm, "_FALLOFFWORM"},
+                  {NoiseType::WormFBM, "_FALLOFFWORMFBM"},
                   {NoiseType::Texture, "_FALLOFFNOISETEXTURE"}};
     for (const auto& c : noises) {
         EXPECT_EQ(Noise::KeywordLookup("_FALLOFF", c.type), c.keyword);
@@ -27,8 +30,9 @@ TEST(StampNoise, KeywordOfEveryNoiseTypeAndEasing) {
         n.noiseType = c.type;
         std::vector<std::string> keywords;
         n.EnableKeyword("_FALLOFF", keywords);
-        const std::vector<std::string> expected =
-            c.type == NoiseType::None ? std::vector<std::string>{} : std::vector<std::string>{c.keyword};
+        const std::vector<std::string> expected = c.type == NoiseType::None
+                                                      ? std::vector<std::string>{}
+                                                      : std::vector<std::string>{c.keyword};
         EXPECT_EQ(keywords, expected);
     }
     const struct {
@@ -51,9 +55,12 @@ TEST(StampNoise, KeywordOfEveryNoiseTypeAndEasing) {
 
 TEST(StampNoise, PrepareMaterialSetsTheFourPropertiesWhateverTheType) {
     engine::GpuDevice gpu(1);
-    gpu.Shaders().Register("Hidden/Test/Stamp", {{"p", engine::TexelPass([](auto&, auto, int, int) { return Vector4{}; })}});
+    gpu.Shaders().Register(
+        "Hidden/Test/Stamp",
+        {{"p", engine::TexelPass([](auto&, auto, int, int) { return Vector4{}; })}});
     auto mat = gpu.CreateMaterial("Hidden/Test/Stamp");
-    auto tex = std::make_shared<engine::Texture2D>(engine::TextureDesc{4, 4, engine::TextureFormat::R8});
+    auto tex =
+        std::make_shared<engine::Texture2D>(engine::TextureDesc{4, 4, engine::TextureFormat::R8});
 
     Noise n;
     n.frequency = 3;
@@ -81,7 +88,9 @@ TEST(StampNoise, PrepareMaterialSetsTheFourPropertiesWhateverTheType) {
 
 TEST(StampKeywordBuilder, AssignReplacesTheSetWithInitialThenFilterKeywords) {
     engine::GpuDevice gpu(1);
-    gpu.Shaders().Register("Hidden/Test/Stamp", {{"p", engine::TexelPass([](auto&, auto, int, int) { return Vector4{}; })}});
+    gpu.Shaders().Register(
+        "Hidden/Test/Stamp",
+        {{"p", engine::TexelPass([](auto&, auto, int, int) { return Vector4{}; })}});
     auto mat = gpu.CreateMaterial("Hidden/Test/Stamp");
     mat->EnableKeyword("_STALE");
 

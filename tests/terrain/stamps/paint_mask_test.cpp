@@ -13,7 +13,9 @@ namespace {
 
 using Size = PaintMask::Size;
 
-float Red(const PaintMask& m, int x, int y) { return m.texture->LoadChannel(x, y, 0); }
+float Red(const PaintMask& m, int x, int y) {
+    return m.texture->LoadChannel(x, y, 0);
+}
 
 // Texels the brush changed from 1, as (min x, max x) along row y.
 std::pair<int, int> ChangedSpan(const PaintMask& m, int y) {
@@ -89,9 +91,9 @@ TEST(StampPaintMask, PaintReachScalesWithTheMaskAndSmoothReachDoesNot) {
         const int w = m.Width(), c = w / 2;
         for (int x = 0; x < w; ++x) m.texture->StoreChannel(x, c, 0, 0.0f);
         m.Smooth(0.5f, 0.5f, 10, 1, 1, 0, 1);
-        EXPECT_GT(Red(m, c, c), 0.0f);             // the line is lifted where the brush is
-        EXPECT_EQ(Red(m, c - 14, c), 0.0f);        // and untouched beyond its reach
-        EXPECT_EQ(Red(m, c, c + 4), 1.0f);         // the window only looks 3 rows back
+        EXPECT_GT(Red(m, c, c), 0.0f);       // the line is lifted where the brush is
+        EXPECT_EQ(Red(m, c - 14, c), 0.0f);  // and untouched beyond its reach
+        EXPECT_EQ(Red(m, c, c + 4), 1.0f);   // the window only looks 3 rows back
         EXPECT_LT(Red(m, c, c + 3), 1.0f);
     }
 }

@@ -25,7 +25,8 @@ struct StampsWorld {
     StampsWorld() {
         RegisterGameTypes(world.types());
         world.gpu().Shaders().Register(
-            kTestStampShader, {{"p", engine::TexelPass([](auto&, auto, int, int) { return engine::Vector4{}; })}});
+            kTestStampShader,
+            {{"p", engine::TexelPass([](auto&, auto, int, int) { return engine::Vector4{}; })}});
     }
 
     // Empty when the scene went live, else the reader's message.
@@ -47,9 +48,12 @@ struct StampsWorld {
         return *c;
     }
 
-    std::unique_ptr<engine::Material> NewMaterial() { return world.gpu().CreateMaterial(kTestStampShader); }
+    std::unique_ptr<engine::Material> NewMaterial() {
+        return world.gpu().CreateMaterial(kTestStampShader);
+    }
 
-    engine::Transform& Object(const std::string& name, engine::Vector3 position, engine::Transform* parent = nullptr) {
+    engine::Transform& Object(const std::string& name, engine::Vector3 position,
+                              engine::Transform* parent = nullptr) {
         engine::SceneObject& o = world.CreateObject(name, parent);
         o.transform().SetPosition(position);
         return o.transform();
