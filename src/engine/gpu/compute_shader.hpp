@@ -51,11 +51,16 @@ private:
 };
 
 using KernelFunction = std::function<void(const ComputeContext&, ThreadId id)>;
+// The same kernel over a span of threads x0 .. x1 - 1 of one row (y, z), so that it looks its
+// bindings up once per span rather than once per thread. Each thread's work must stay what
+// `run` would do for it.
+using KernelRowFunction = std::function<void(const ComputeContext&, int y, int z, int x0, int x1)>;
 
 struct ComputeKernel {
     std::string name;
     ThreadGroupSize threads;
     KernelFunction run;
+    KernelRowFunction runRow = {};  // optional; the device prefers it over `run`
 };
 
 class ComputeShader {

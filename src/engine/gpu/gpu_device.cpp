@@ -119,6 +119,7 @@ bool GpuDevice::Blit(const Texture* source, std::span<Texture* const> targets, c
             for (int k = 0; k < count; ++k) targets[static_cast<std::size_t>(k)]->StoreRow(y, row.out[static_cast<std::size_t>(k)]);
         }
     });
+    for (int k = 0; k < count; ++k) targets[static_cast<std::size_t>(k)]->GenerateMips();
     return true;
 }
 
@@ -139,6 +140,7 @@ bool GpuDevice::Blit(const Texture& source, Texture& target) {
             for (int x = 0; x < w; ++x)
                 target.Store(x, y, sameSize ? source.Load(x, y) : Sample(source, TexelCentreUv(x, y, w, h)));
     });
+    target.GenerateMips();
     return true;
 }
 
@@ -172,6 +174,7 @@ bool GpuDevice::CopyTexture(const Texture& source, RectInt region, Texture& targ
         trace_.Add(std::move(e));
     }
     target.CopyRegionFrom(source, region.x, region.y, region.width, region.height, targetX, targetY);
+    target.GenerateMips();
     return true;
 }
 
@@ -201,30 +204,27 @@ bool GpuDevice::Dispatch(ComputeShader& shader, int kernel, int gx, int gy, int 
     const std::int64_t nx = static_cast<std::int64_t>(gx) * k.threads.x;
     const std::int64_t ny = static_cast<std::int64_t>(gy) * k.threads.y;
     const std::int64_t nz = static_cast<std::int64_t>(gz) * k.threads.z;
-    if (nx == 0 || ny == 0 || nz == 0 || !k.run) return true;
+    if (nx == 0 || ny == 0 || nz == 0 || (!k.run && !k.runRow)) return true;
     if (nx > INT_MAX || ny > INT_MAX || nz > INT_MAX || ny * nz > INT_MAX)
         return Fail(where() + " kernel " + Quoted(k.name) + ": too many threads");
     const ComputeContext ctx(shader, kernel, globals_, groups);
     const int rows = static_cast<int>(ny * nz);
     const int width = static_cast<int>(nx);
-    const KernelFunction& run = k.run;
+    const auto span = [&](int y, int z, int x0, int x1) {
+        if (k.runRow) return k.runRow(ctx, y, z, x0, x1);
+        for (int x = x0; x < x1; ++x) k.run(ctx, ThreadId{x, y, z});
+    };
     if (rows >= executor_.ThreadCount() || width < 1024) {
         // Rows of threads (fixed y and z) in parallel.
         executor_.For(rows, 1, [&](int r0, int r1) {
-            for (int r = r0; r < r1; ++r) {
-                const int y = static_cast<int>(r % ny);
-                const int z = static_cast<int>(r / ny);
-                for (int x = 0; x < width; ++x) run(ctx, ThreadId{x, y, z});
-            }
+            for (int r = r0; r < r1; ++r) span(static_cast<int>(r % ny), static_cast<int>(r / ny), 0, width);
         });
     } else {
         // Few long rows (1-D dispatches): split each row.
         for (int r = 0; r < rows; ++r) {
             const int y = static_cast<int>(r % ny);
             const int z = static_cast<int>(r / ny);
-            executor_.For(width, 256, [&](int x0, int x1) {
-                for (int x = x0; x < x1; ++x) run(ctx, ThreadId{x, y, z});
-            });
+            executor_.For(width, 256, [&](int x0, int x1) { span(y, z, x0, x1); });
         }
     }
     return true;
@@ -300,6 +300,7 @@ bool GpuDevice::ReadPixels(const Texture& source, RectInt region, Texture& targe
     for (int y = 0; y < region.height; ++y)
         for (int x = 0; x < region.width; ++x)
             target.Store(targetX + x, targetY + y, source.Load(region.x + x, region.y + y));
+    target.GenerateMips();
     return true;
 }
 

@@ -91,6 +91,31 @@ Vector4 Sample(const Texture& t, Vector2 uv) {
     return t.Filter() == FilterMode::Point ? SamplePoint(t, uv, t.Wrap()) : SampleBilinear(t, uv, t.Wrap());
 }
 
+float PassMipLevel(const Texture& t, int targetWidth, float bias) {
+    const float ratio = static_cast<float>(t.Width()) / static_cast<float>(targetWidth > 0 ? targetWidth : 1);
+    const float lod = (ratio > 1.0f ? std::log2(ratio) : 0.0f) + bias;
+    return lod > 0.0f ? lod : 0.0f;
+}
+
+const Texture& MipForLod(const Texture& t, float lod) {
+    if (!(lod > 0.0f) || t.MipCount() == 1) return t;
+    const float top = static_cast<float>(t.MipCount() - 1);
+    return t.MipLevel(static_cast<int>((lod < top ? lod : top) + 0.5f));
+}
+
+// Levels share the sampler state of the texture they belong to.
+Vector4 SampleLod(const Texture& t, Vector2 uv, float lod) {
+    const Texture& level = MipForLod(t, lod);
+    return t.Filter() == FilterMode::Point ? SamplePoint(level, uv, t.Wrap()) : SampleBilinear(level, uv, t.Wrap());
+}
+
+float SampleChannelLod(const Texture& t, Vector2 uv, int channel, float lod) {
+    const Texture& level = MipForLod(t, lod);
+    if (t.Filter() == FilterMode::Bilinear) return SampleBilinearChannel(level, uv, channel, t.Wrap());
+    if (!Finite(uv)) return 0.0f;
+    return level.LoadChannel(PointIndex(uv.x, level.Width(), t.Wrap()), PointIndex(uv.y, level.Height(), t.Wrap()), channel);
+}
+
 float SampleChannel(const Texture& t, Vector2 uv, int channel) {
     if (t.Filter() == FilterMode::Bilinear) return SampleBilinearChannel(t, uv, channel, t.Wrap());
     if (!Finite(uv)) return 0.0f;

@@ -2,7 +2,12 @@
 // Texture sampling by GPU rules. Texel i covers [i, i + 1) / size, its centre is at
 // (i + 0.5) / size. Point sampling takes texel floor(uv * size); bilinear sampling blends the
 // four texels around uv * size - 0.5. Coordinates outside a texture clamp to the edge texel
-// or wrap around (repeat), per the texture's wrap mode. Mip levels are not modelled.
+// or wrap around (repeat), per the texture's wrap mode.
+//
+// Mip levels: a read at level of detail `lod` samples the nearest level of the chain
+// (floor(lod + 0.5), clamped to the chain), as a bilinear or point filter does on a GPU (no
+// blend between levels). A full-screen pass reads a texture at lod = log2(texture width /
+// target width) + bias, never below 0 (PassMipLevel).
 #include "engine/core/vector.hpp"
 #include "engine/gpu/texture.hpp"
 
@@ -15,6 +20,14 @@ Vector4 SampleBilinear(const Texture& t, Vector2 uv, WrapMode wrap);
 // One channel, for kernels on single-channel maps.
 float SampleChannel(const Texture& t, Vector2 uv, int channel);
 float SampleBilinearChannel(const Texture& t, Vector2 uv, int channel, WrapMode wrap);
+
+// The level of detail a full-screen pass over a target `targetWidth` texels wide reads `t` at.
+float PassMipLevel(const Texture& t, int targetWidth, float bias);
+// The level a read at `lod` uses.
+const Texture& MipForLod(const Texture& t, float lod);
+// Sample at a level of detail, with the texture's filter and wrap mode.
+Vector4 SampleLod(const Texture& t, Vector2 uv, float lod);
+float SampleChannelLod(const Texture& t, Vector2 uv, int channel, float lod);
 
 // Texel index of coordinate i in [0, size) after wrapping.
 inline int WrapTexel(int i, int size, WrapMode wrap) {

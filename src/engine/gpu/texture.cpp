@@ -27,6 +27,75 @@ void Texture::Reinitialise(const TextureDesc& desc) {
         case ChannelEncoding::UNorm16: case ChannelEncoding::Half: u16_.assign(n, 0); break;
         case ChannelEncoding::Float: f32_.assign(n, 0.0f); break;
     }
+    mips_.clear();
+    if (desc_.mips) {
+        TextureDesc level = desc_;
+        level.mips = false;
+        while (level.width > 1 || level.height > 1) {
+            level.width = std::max(1, level.width / 2);
+            level.height = std::max(1, level.height / 2);
+            mips_.push_back(std::make_unique<Texture>(level));
+        }
+    }
+}
+
+const Texture& Texture::MipLevel(int level) const {
+    if (level <= 0 || mips_.empty()) return *this;
+    return *mips_[static_cast<std::size_t>(std::min(level, MipCount() - 1) - 1)];
+}
+
+namespace {
+
+// One level from the one above it: the mean of each 2 x 2 block, indices clamped.
+template <class T, class Mean>
+void Downsample(const T* __restrict from, int fw, int fh, T* __restrict to, int tw, int th, int channels, Mean mean) {
+    const auto at = [&](int x, int y, int c) {
+        return from[(static_cast<std::size_t>(y) * static_cast<std::size_t>(fw) + static_cast<std::size_t>(x)) *
+                        static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)];
+    };
+    for (int j = 0; j < th; ++j) {
+        const int y0 = std::min(2 * j, fh - 1), y1 = std::min(2 * j + 1, fh - 1);
+        for (int i = 0; i < tw; ++i) {
+            const int x0 = std::min(2 * i, fw - 1), x1 = std::min(2 * i + 1, fw - 1);
+            T* out = to + (static_cast<std::size_t>(j) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(i)) *
+                              static_cast<std::size_t>(channels);
+            for (int c = 0; c < channels; ++c) out[c] = mean(at(x0, y0, c), at(x1, y0, c), at(x0, y1, c), at(x1, y1, c));
+        }
+    }
+}
+
+}  // namespace
+
+void Texture::GenerateMips() {
+    const Texture* above = this;
+    for (std::unique_ptr<Texture>& level : mips_) {
+        const int fw = above->Width(), fh = above->Height(), tw = level->Width(), th = level->Height();
+        switch (EncodingOf(desc_.format)) {
+            case ChannelEncoding::UNorm8:
+                Downsample(above->u8_.data(), fw, fh, level->u8_.data(), tw, th, channels_,
+                           [](std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+                               return static_cast<std::uint8_t>((a + b + c + d + 2) >> 2);
+                           });
+                break;
+            case ChannelEncoding::UNorm16:
+                Downsample(above->u16_.data(), fw, fh, level->u16_.data(), tw, th, channels_,
+                           [](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+                               return static_cast<std::uint16_t>((a + b + c + d + 2) >> 2);
+                           });
+                break;
+            case ChannelEncoding::Half:
+                Downsample(above->u16_.data(), fw, fh, level->u16_.data(), tw, th, channels_,
+                           [](std::uint16_t a, std::uint16_t b, std::uint16_t c, std::uint16_t d) {
+                               return FloatToHalf(((HalfToFloat(a) + HalfToFloat(b)) + (HalfToFloat(c) + HalfToFloat(d))) * 0.25f);
+                           });
+                break;
+            case ChannelEncoding::Float:
+                Downsample(above->f32_.data(), fw, fh, level->f32_.data(), tw, th, channels_,
+                           [](float a, float b, float c, float d) { return ((a + b) + (c + d)) * 0.25f; });
+                break;
+        }
+        above = level.get();
+    }
 }
 
 Vector4 Texture::Load(int x, int y) const {
@@ -105,12 +174,14 @@ void Texture::Fill(Vector4 value) {
         case ChannelEncoding::Half: RepeatFirstTexel(u16_, channels_); break;
         case ChannelEncoding::Float: RepeatFirstTexel(f32_, channels_); break;
     }
+    for (std::unique_ptr<Texture>& level : mips_) level->Fill(value);
 }
 
 void Texture::ZeroFill() {
     std::fill(u8_.begin(), u8_.end(), std::uint8_t{0});
     std::fill(u16_.begin(), u16_.end(), std::uint16_t{0});
     std::fill(f32_.begin(), f32_.end(), 0.0f);
+    for (std::unique_ptr<Texture>& level : mips_) level->ZeroFill();
 }
 
 std::size_t Texture::ByteSize() const {

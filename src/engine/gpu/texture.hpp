@@ -2,7 +2,14 @@
 // A 2-D image typed by its format. Every store quantises as the format would; loads return
 // floats. Texel (0, 0) is the first texel of the first row; rows run from y = 0 up, packed.
 // A channel the format lacks reads as 0 (colour) or 1 (alpha).
+//
+// A descriptor with `mips` gives the texture a chain of smaller levels: level k is
+// max(1, width >> k) x max(1, height >> k), down to 1 x 1. Level k + 1 texel (i, j) is the mean
+// of level k's texels 2i..2i+1 x 2j..2j+1 (indices clamped to the level), stored as the format
+// stores (UNorm codes: (a + b + c + d + 2) >> 2, exact). GenerateMips() rebuilds the chain from
+// level 0; the device calls it after every write to level 0 it makes.
 #include <cstddef>
+#include <memory>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -58,7 +65,13 @@ public:
     void StoreSpan(int x, int y, int count, const float* values);
 
     void Fill(Vector4 value);
+    // Zeroes every level.
     void ZeroFill();
+
+    // Levels of the chain, 1 without mips; level 0 is this texture itself.
+    int MipCount() const { return 1 + static_cast<int>(mips_.size()); }
+    const Texture& MipLevel(int level) const;
+    void GenerateMips();
 
     // Raw texel bytes in the format's layout (little-endian 16-bit and 32-bit channels).
     std::size_t ByteSize() const;
@@ -88,6 +101,7 @@ private:
     std::vector<std::uint8_t> u8_;
     std::vector<std::uint16_t> u16_;
     std::vector<float> f32_;
+    std::vector<std::unique_ptr<Texture>> mips_;  // levels 1 .. MipCount() - 1
 };
 
 }  // namespace engine

@@ -11,8 +11,10 @@ public:
     explicit Texture2D(const TextureDesc& desc, std::string name = {}) : Texture(desc, std::move(name)) {}
 
     bool IsReadable() const { return readable_; }
-    // Uploads the CPU data; mip generation is a no-op while textures keep mip 0 only.
-    void Apply(bool /*updateMips*/ = true, bool makeNoLongerReadable = false) {
+    // Uploads the CPU data; with updateMips the chain (if the descriptor has one) is rebuilt
+    // from level 0.
+    void Apply(bool updateMips = true, bool makeNoLongerReadable = false) {
+        if (updateMips) GenerateMips();
         if (makeNoLongerReadable) readable_ = false;
     }
     // Raw bytes (the format's layout) or false when the texture is no longer readable or

@@ -1,10 +1,13 @@
-// The composer's seam passes. Making shared tile borders agree arrives with the map-generation
-// step; until then the passes leave the maps as composed.
+// The composer's seam passes: shared tile borders made to agree after the height pass and again
+// after spawning. Alpha seams arrive with the layer seam kernel; until then that pass leaves the
+// maps as composed.
+#include "engine/scene/world.hpp"
 #include "terrain/core/geoloom.hpp"
+#include "terrain/core/height_seamer.hpp"
 
 namespace rivlo {
 
-void Geoloom::SeamHeightMaps(DataCache& cache) { (void)cache; }
+void Geoloom::SeamHeightMaps(DataCache& cache) { rivlo::SeamHeightMaps(gpu(), terrains(), cache.heightMaps, &log()); }
 
 void Geoloom::SeamAlphaMaps(DataCache& cache) { (void)cache; }
 

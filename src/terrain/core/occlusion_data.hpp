@@ -35,9 +35,10 @@ public:
     static constexpr const char* kCombineSDFShaderName = "Hidden/Geoloom/CombineSDF";
     static constexpr const char* kMaskName = "OcclusionData::mask";
 
-    // Distance fields of the current tree (object) masks of t and its neighbours, merged into
-    // the accumulated field when `others` is set. The distance-field kernels arrive with the
-    // map-generation steps; until then these leave the record unchanged.
+    // Distance fields of the current tree (object) masks of t and its neighbours (combined with
+    // a border of a quarter mask; zoom 1.25, downscale 2, half floats), replacing the current
+    // field; merged into the accumulated field when `others` is set. Nothing happens when t has
+    // no record or no current mask.
     void RenderTreeSDF(engine::TerrainTile* t, TileDictionary<OcclusionData*>& ods, bool others);
     void RenderObjectSDF(engine::TerrainTile* t, TileDictionary<OcclusionData*>& ods, bool others);
 

@@ -1,0 +1,152 @@
+#include "engine/gpu/row_sampler.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <cstddef>
+
+#include "engine/gpu/sampler.hpp"
+
+namespace engine {
+
+UvRow TargetUvRow(int y, int width, int height) {
+    const float w = static_cast<float>(width);
+    return {{0.5f / w, (static_cast<float>(y) + 0.5f) / static_cast<float>(height)}, {1.0f / w, 0.0f}};
+}
+
+UvRow AffineUvRow(const Matrix4x4& m, int y, int width, int height) {
+    const UvRow base = TargetUvRow(y, width, height);
+    const Vector3 o = m.MultiplyPoint3x4({base.origin.x, base.origin.y, 0.0f});
+    return {{o.x, o.y}, {m.m[0][0] * base.step.x, m.m[1][0] * base.step.x}};
+}
+
+namespace {
+
+struct Decode8 {
+    float operator()(std::uint8_t k) const { return DecodeUNorm8(k); }
+};
+struct Decode16 {
+    float operator()(std::uint16_t k) const { return DecodeUNorm16(k); }
+};
+struct DecodeHalf {
+    float operator()(std::uint16_t k) const { return HalfToFloat(k); }
+};
+struct DecodeFloat {
+    float operator()(float v) const { return v; }
+};
+
+template <class T, class D>
+void LoadRowTyped(const T* __restrict data, int width, int channels, int y, int c, float* __restrict out, D decode) {
+    const T* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * static_cast<std::size_t>(channels) +
+                   static_cast<std::size_t>(c);
+    for (int x = 0; x < width; ++x) out[x] = decode(row[static_cast<std::size_t>(x) * static_cast<std::size_t>(channels)]);
+}
+
+// Coordinates this far out (or not finite) take the sampler's own path.
+constexpr std::uint32_t kOrdinaryBits = std::bit_cast<std::uint32_t>(1.0e9f);
+
+// Texels are sampled in blocks: first every tap's index and fraction (plain float and integer
+// arithmetic, which the compiler vectorises), then the loads, then the blends.
+//
+// The values equal the per-texel sampler's to the bit. A coordinate p (in texels, minus 0.5) is
+// clamped to [0, size − 1] before the split into texel and fraction: inside that range nothing
+// changes, and outside it the sampler's two clamped taps are one edge texel, which blends to
+// that texel's value whatever the fraction, as the clamped coordinate (fraction 0) does too.
+constexpr int kBlock = 64;
+
+template <class T, class D>
+void SampleRowTyped(const Texture& t, const T* __restrict data, int c, UvRow uv, int count, WrapMode wrap,
+                    float* __restrict out, D decode) {
+    if (wrap != WrapMode::Clamp) {
+        for (int x = 0; x < count; ++x) out[x] = SampleBilinearChannel(t, uv.At(x), c, wrap);
+        return;
+    }
+    const int width = t.Width(), height = t.Height();
+    // Texel offsets fit an int: textures hold at most 4097² · 4 channels.
+    const int stride = t.Channels();
+    const int rowSize = width * stride;
+    const T* base = data + c;
+    const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+    const float lastX = static_cast<float>(width - 1), lastY = static_cast<float>(height - 1);
+    alignas(64) float px[kBlock], py[kBlock];
+    alignas(64) int index[kBlock], right[kBlock], up[kBlock];
+    alignas(64) T a[kBlock], b[kBlock], d[kBlock], e[kBlock];
+    for (int start = 0; start < count; start += kBlock) {
+        const int n = count - start < kBlock ? count - start : kBlock;
+        for (int k = 0; k < n; ++k) {
+            const float s = static_cast<float>(start + k);
+            px[k] = (uv.origin.x + s * uv.step.x) * fw - 0.5f;
+            py[k] = (uv.origin.y + s * uv.step.y) * fh - 0.5f;
+        }
+        // |p| >= 1e9, infinities and NaNs all have larger magnitude bits than 1e9.
+        std::uint32_t unusual = 0;
+        for (int k = 0; k < n; ++k) {
+            unusual |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(px[k]) & 0x7fffffffu) >= kOrdinaryBits);
+            unusual |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(py[k]) & 0x7fffffffu) >= kOrdinaryBits);
+        }
+        if (unusual) {
+            for (int k = 0; k < n; ++k) out[start + k] = SampleBilinearChannel(t, uv.At(start + k), c, wrap);
+            continue;
+        }
+        for (int k = 0; k < n; ++k) {
+            const float cx = std::min(std::max(px[k], 0.0f), lastX);
+            const float cy = std::min(std::max(py[k], 0.0f), lastY);
+            const int x = static_cast<int>(cx);  // cx, cy >= 0: truncation is floor
+            const int y = static_cast<int>(cy);
+            px[k] = cx - static_cast<float>(x);
+            py[k] = cy - static_cast<float>(y);
+            index[k] = y * rowSize + x * stride;
+            right[k] = x < width - 1 ? stride : 0;
+            up[k] = y < height - 1 ? rowSize : 0;
+        }
+        for (int k = 0; k < n; ++k) {
+            const T* p = base + index[k];
+            a[k] = p[0];
+            b[k] = p[right[k]];
+            d[k] = p[up[k]];
+            e[k] = p[right[k] + up[k]];
+        }
+        float* __restrict o = out + start;
+        for (int k = 0; k < n; ++k) {
+            const float va = decode(a[k]), vb = decode(b[k]), vd = decode(d[k]), ve = decode(e[k]);
+            const float low = va + (vb - va) * px[k];
+            const float high = vd + (ve - vd) * px[k];
+            o[k] = low + (high - low) * py[k];
+        }
+    }
+}
+
+void Constant(float v, int count, float* out) {
+    for (int x = 0; x < count; ++x) out[x] = v;
+}
+
+}  // namespace
+
+void LoadRow(const Texture& t, int y, int c, float* out) {
+    const int w = t.Width(), n = t.Channels();
+    if (c >= n) return Constant(c == 3 ? 1.0f : 0.0f, w, out);
+    switch (EncodingOf(t.Format())) {
+        case ChannelEncoding::UNorm8: return LoadRowTyped(t.DataU8(), w, n, y, c, out, Decode8{});
+        case ChannelEncoding::UNorm16: return LoadRowTyped(t.DataU16(), w, n, y, c, out, Decode16{});
+        case ChannelEncoding::Half: return LoadRowTyped(t.DataU16(), w, n, y, c, out, DecodeHalf{});
+        case ChannelEncoding::Float: return LoadRowTyped(t.DataF32(), w, n, y, c, out, DecodeFloat{});
+    }
+}
+
+void SampleBilinearRow(const Texture& t, int c, UvRow uv, int count, WrapMode wrap, float* out) {
+    if (c >= t.Channels()) return Constant(c == 3 ? 1.0f : 0.0f, count, out);
+    switch (EncodingOf(t.Format())) {
+        case ChannelEncoding::UNorm8: return SampleRowTyped(t, t.DataU8(), c, uv, count, wrap, out, Decode8{});
+        case ChannelEncoding::UNorm16: return SampleRowTyped(t, t.DataU16(), c, uv, count, wrap, out, Decode16{});
+        case ChannelEncoding::Half: return SampleRowTyped(t, t.DataU16(), c, uv, count, wrap, out, DecodeHalf{});
+        case ChannelEncoding::Float: return SampleRowTyped(t, t.DataF32(), c, uv, count, wrap, out, DecodeFloat{});
+    }
+}
+
+void SampleRow(const Texture& t, int c, UvRow uv, int count, float* out) {
+    if (t.Filter() == FilterMode::Bilinear) return SampleBilinearRow(t, c, uv, count, t.Wrap(), out);
+    for (int x = 0; x < count; ++x) out[x] = SampleChannel(t, uv.At(x), c);
+}
+
+}  // namespace engine
