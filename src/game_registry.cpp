@@ -23,6 +23,7 @@
 #include "game/oto_soundtrack_sc.hpp"
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
+#include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 
@@ -52,6 +53,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraController>();
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
+    RegisterHeightStampTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 

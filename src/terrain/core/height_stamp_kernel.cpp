@@ -1,0 +1,185 @@
+#include "terrain/core/height_stamp_kernel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gpu/row_sampler.hpp"
+#include "engine/gpu/sampler.hpp"
+#include "terrain/core/combine_mode.hpp"
+#include "terrain/core/falloff_kernels.hpp"
+#include "terrain/core/height_pass_rows.hpp"
+#include "terrain/core/kernel_scratch.hpp"
+
+namespace rivlo {
+
+using namespace engine;
+
+namespace {
+
+constexpr PropertyId kTransform = PropertyToId("_Transform");
+constexpr PropertyId kStampTex = PropertyToId("_StampTex");
+constexpr PropertyId kMipBias = PropertyToId("_MipBias");
+constexpr PropertyId kRemapRange = PropertyToId("_RemapRange");
+constexpr PropertyId kScaleOffset = PropertyToId("_ScaleOffset");
+constexpr PropertyId kCombineBlend = PropertyToId("_CombineBlend");
+constexpr PropertyId kHeightRemap = PropertyToId("_HeightRemap");
+constexpr PropertyId kCombineMode = PropertyToId("_CombineMode");
+constexpr PropertyId kTwist = PropertyToId("_Twist");
+constexpr PropertyId kErosion = PropertyToId("_Erosion");
+constexpr PropertyId kErosionSize = PropertyToId("_ErosionSize");
+constexpr PropertyId kHeightRemapCurve = PropertyToId("_HeightRemapCurve");
+constexpr PropertyId kPlacementMask = PropertyToId("_PlacementMask");
+constexpr PropertyId kNoiseUV = PropertyToId("_NoiseUV");
+constexpr PropertyId kPower = PropertyToId("_Power");
+constexpr PropertyId kInvert = PropertyToId("_Invert");
+constexpr PropertyId kTiltScale = PropertyToId("_TiltScale");
+constexpr PropertyId kTilt = PropertyToId("_Tilt");
+constexpr PropertyId kHeightRenorm = PropertyToId("_HeightRenorm");
+
+float Saturate(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// Scratch rows of this kernel.
+enum Row { kHeights, kStampX, kStampY, kValues, kFalloff, kTap0 };
+
+// The stamp coordinates of a row: the affine step of `_Transform`, optionally twisted.
+void StampCoordinates(UvRow p, int count, float twistRadians, float* px, float* py) {
+    for (int x = 0; x < count; ++x) {
+        const Vector2 q = p.At(x);
+        px[x] = q.x;
+        py[x] = q.y;
+    }
+    if (twistRadians == 0.0f) return;
+    for (int x = 0; x < count; ++x) {
+        const float dx = px[x] - 0.5f, dy = py[x] - 0.5f;
+        const float a = twistRadians * std::max(0.0f, 1.0f - 2.0f * std::sqrt(dx * dx + dy * dy));
+        const float c = std::cos(a), s = std::sin(a);
+        px[x] = 0.5f + c * dx - s * dy;
+        py[x] = 0.5f + s * dx + c * dy;
+    }
+}
+
+// The stamp at the row's coordinates moved by (du, dv) and mapped through the scale/offset.
+// Untwisted rows step affinely (one row read); twisted ones sample per texel.
+void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float* py, UvRow affine, bool twisted,
+                 float du, float dv, int count, float* out) {
+    if (!twisted) {
+        const UvRow q{{(affine.origin.x + du) * so.x + so.z, (affine.origin.y + dv) * so.y + so.w},
+                      {affine.step.x * so.x, affine.step.y * so.y}};
+        SampleRow(stamp, 0, q, count, out);
+        return;
+    }
+    for (int x = 0; x < count; ++x)
+        out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+}
+
+void HeightStampRow(const PassContext& c, const PassRow& row) {
+    const int w = row.width;
+    const auto n = static_cast<std::size_t>(w);
+    float* out = row.out[0];
+    const int channels = row.channels[0];
+    float* h = ScratchRow(kHeights, n);
+    LoadSourceHeights(c, row, h);
+    const HeightRow geometry = HeightRowOf(row);
+
+    const bool paste = c.IsKeywordEnabled("_PASTESTAMP");
+    const float twist = c.IsKeywordEnabled("_TWIST") ? c.Float(kTwist) * 0.017453292f : 0.0f;
+    float* px = ScratchRow(kStampX, n);
+    float* py = ScratchRow(kStampY, n);
+    const UvRow affine = StampRow(c.Matrix(kTransform), paste ? geometry.tileUv : geometry.uv);
+    StampCoordinates(affine, w, twist, px, py);
+
+    // s: the stamp value.
+    float* s = ScratchRow(kValues, n);
+    const Texture* stampTex = c.Tex(kStampTex);
+    const Vector4 so = c.Vector(kScaleOffset);
+    if (stampTex) {
+        const Texture& level = MipForLod(*stampTex, PassMipLevel(*stampTex, w, c.Float(kMipBias)));
+        SampleStamp(level, so, px, py, affine, twist != 0.0f, 0, 0, w, s);
+        const float erosion = c.IsKeywordEnabled("_EROSION") ? Saturate(c.Float(kErosion)) : 0.0f;
+        if (erosion > 0.0f) {
+            const float du = c.Float(kErosionSize) / static_cast<float>(level.Width());
+            const float dv = c.Float(kErosionSize) / static_cast<float>(level.Height());
+            float* taps[4];
+            const float offsets[4][2] = {{-du, 0}, {du, 0}, {0, -dv}, {0, dv}};
+            for (int k = 0; k < 4; ++k) {
+                taps[k] = ScratchRow(kTap0 + k, n);
+                SampleStamp(level, so, px, py, affine, twist != 0.0f, offsets[k][0], offsets[k][1], w, taps[k]);
+            }
+            for (int x = 0; x < w; ++x) {
+                const float mean = ((taps[0][x] + taps[1][x]) + (taps[2][x] + taps[3][x])) * 0.25f;
+                s[x] -= erosion * std::max(0.0f, s[x] - mean);
+            }
+        }
+    } else {
+        std::fill(s, s + w, 0.0f);
+    }
+    const Vector4 range = c.Vector(kRemapRange);
+    for (int x = 0; x < w; ++x) s[x] = range.x + (range.y - range.x) * s[x];
+    if (c.IsKeywordEnabled("_USEHEIGHTREMAPCUVE"))
+        if (const Texture* curve = c.Tex(kHeightRemapCurve))
+            for (int x = 0; x < w; ++x) s[x] = SampleRemapCurve(*curve, s[x]);
+    if (c.Float(kInvert) >= 0.5f)
+        for (int x = 0; x < w; ++x) s[x] = 1.0f - s[x];
+    if (c.IsKeywordEnabled("_USEPOWORTILT")) {
+        const float power = c.Float(kPower);
+        const Vector4 tilt = c.Vector(kTilt), tiltScale = c.Vector(kTiltScale);
+        for (int x = 0; x < w; ++x) {
+            const float v = power == 1.0f ? std::max(s[x], 0.0f) : std::pow(std::max(s[x], 0.0f), power);
+            const float tx = tilt.x * (px[x] - 0.5f) * (tiltScale.x >= 0.5f ? v : 1.0f);
+            const float tz = tilt.z * (py[x] - 0.5f) * (tiltScale.y >= 0.5f ? v : 1.0f);
+            s[x] = v + tx + tz;
+        }
+    }
+
+    // r: the combined height, written over s's row once t is known.
+    const Vector4 remap = c.Vector(kHeightRemap);
+    const float blend = c.Float(kCombineBlend);
+    if (paste) {
+        const Vector4 renorm = c.Vector(kHeightRenorm);
+        for (int x = 0; x < w; ++x) s[x] = remap.x + s[x] * renorm.x + renorm.y;
+    } else {
+        const CombineMode mode = CombineModeOf(c.Int(kCombineMode));
+        const float bottom = remap.x, span = remap.y - remap.x;
+        switch (mode) {
+            case CombineMode::Max:
+                for (int x = 0; x < w; ++x) s[x] = std::max(h[x], bottom + span * s[x]);
+                break;
+            case CombineMode::Override:
+                for (int x = 0; x < w; ++x) s[x] = bottom + span * s[x];
+                break;
+            default:
+                for (int x = 0; x < w; ++x) s[x] = CombineHeights(mode, h[x], bottom + span * s[x], s[x], blend);
+        }
+    }
+
+    // Strength: falloff times the free part of the height occlusion.
+    const FalloffParams falloff = ReadFalloff(c);
+    const Texture* mask = c.Tex(kPlacementMask);
+    if (FalloffIsOne(falloff) && !mask) {
+        for (int x = 0; x < w; ++x) out[x * channels] = s[x];
+        return;
+    }
+    float* f = ScratchRow(kFalloff, n);
+    if (twist != 0.0f) {  // the falloff follows the untwisted footprint
+        StampCoordinates(affine, w, 0.0f, px, py);
+    }
+    FalloffRow(falloff, c.Vector(kNoiseUV), geometry, px, py, w, f);
+    if (mask) {
+        const float tv = std::min(geometry.tileUv.origin.y, 1.0f);
+        for (int x = 0; x < w; ++x) f[x] *= 1.0f - SampleChannel(*mask, {std::min(geometry.tileUv.At(x).x, 1.0f), tv}, 0);
+    }
+    for (int x = 0; x < w; ++x) out[x * channels] = h[x] + (s[x] - h[x]) * f[x];
+}
+
+}  // namespace
+
+float SampleRemapCurve(const Texture& curve, float s) {
+    const float width = static_cast<float>(curve.Width());
+    return SampleBilinearChannel(curve, {(s * width + 0.5f) / width, 0.5f}, 0, WrapMode::Clamp);
+}
+
+bool RegisterHeightStampKernel(ShaderLibrary& library) {
+    return library.Register(kHeightmapStampShader, {{"HeightmapStamp", HeightStampRow}});
+}
+
+}  // namespace rivlo

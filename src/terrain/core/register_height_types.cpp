@@ -1,0 +1,12 @@
+#include "terrain/core/register_height_types.hpp"
+
+#include "engine/scene/type_registry.hpp"
+#include "terrain/core/height_stamp.hpp"
+
+namespace rivlo {
+
+void RegisterHeightStampTypes(engine::TypeRegistry& registry) {
+    registry.Register<HeightStamp>();
+}
+
+}  // namespace rivlo
