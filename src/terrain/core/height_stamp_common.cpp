@@ -7,6 +7,7 @@
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/falloff_filter.hpp"
 #include "terrain/core/falloff_override.hpp"
+#include "terrain/core/height_area_effect_kernel.hpp"
 #include "terrain/core/height_stamp_kernel.hpp"
 #include "terrain/core/paint_falloff_area.hpp"
 #include "terrain/splines/spline_area.hpp"
@@ -50,6 +51,7 @@ engine::Curve LinearCurve() {
 
 void EnsureHeightKernels(engine::GpuDevice& gpu) {
     if (!gpu.FindShader(kHeightmapStampShader)) RegisterHeightStampKernel(gpu.Shaders());
+    if (!gpu.FindShader(kHeightAreaEffectShader)) RegisterHeightAreaEffectKernel(gpu.Shaders());
 }
 
 }  // namespace rivlo
