@@ -9,6 +9,7 @@
 #include "terrain/core/falloff_override.hpp"
 #include "terrain/core/height_area_effect_kernel.hpp"
 #include "terrain/core/height_stamp_kernel.hpp"
+#include "terrain/core/mesh_stamp_kernel.hpp"
 #include "terrain/core/paint_falloff_area.hpp"
 #include "terrain/splines/spline_area.hpp"
 
@@ -52,6 +53,7 @@ engine::Curve LinearCurve() {
 void EnsureHeightKernels(engine::GpuDevice& gpu) {
     if (!gpu.FindShader(kHeightmapStampShader)) RegisterHeightStampKernel(gpu.Shaders());
     if (!gpu.FindShader(kHeightAreaEffectShader)) RegisterHeightAreaEffectKernel(gpu.Shaders());
+    if (!gpu.FindShader(kMeshStampShader)) RegisterMeshStampKernel(gpu.Shaders());
 }
 
 }  // namespace rivlo
