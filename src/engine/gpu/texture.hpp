@@ -9,8 +9,8 @@
 // stores (UNorm codes: (a + b + c + d + 2) >> 2, exact). GenerateMips() rebuilds the chain from
 // level 0; the device calls it after every write to level 0 it makes.
 #include <cstddef>
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>

@@ -44,17 +44,29 @@ void StepRow(const PassContext& c, const PassRow& row) {
     if (!src) return;
     const int step = static_cast<int>(c.Float(kStepWidth));
     const int w = src->Width(), h = src->Height();
+    // The three source rows the taps read, each seed's x and y.
+    const float* seedX[3] = {nullptr, nullptr, nullptr};
+    const float* seedY[3] = {nullptr, nullptr, nullptr};
+    for (int k = 0; k < 3; ++k) {
+        const int sy = row.y + (k - 1) * step;
+        if (sy < 0 || sy >= h) continue;
+        float* xs = ScratchRow(2 * k, static_cast<std::size_t>(w));
+        float* ys = ScratchRow(2 * k + 1, static_cast<std::size_t>(w));
+        LoadRow(*src, sy, 0, xs);
+        LoadRow(*src, sy, 1, ys);
+        seedX[k] = xs;
+        seedY[k] = ys;
+    }
     for (int x = 0; x < row.width; ++x) {
         float bestX = -1.0f, bestY = -1.0f, best = 0.0f;
-        for (int dy = -1; dy <= 1; ++dy) {
-            const int sy = row.y + dy * step;
-            if (sy < 0 || sy >= h) continue;
+        for (int k = 0; k < 3; ++k) {
+            if (!seedX[k]) continue;
             for (int dx = -1; dx <= 1; ++dx) {
                 const int sx = x + dx * step;
                 if (sx < 0 || sx >= w) continue;
-                const float px = src->LoadChannel(sx, sy, 0);
+                const float px = seedX[k][sx];
                 if (px < 0.0f) continue;
-                const float py = src->LoadChannel(sx, sy, 1);
+                const float py = seedY[k][sx];
                 const float ex = px - static_cast<float>(x), ey = py - static_cast<float>(row.y);
                 const float d = ex * ex + ey * ey;
                 if (bestX < 0.0f || d < best) {

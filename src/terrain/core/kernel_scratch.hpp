@@ -8,7 +8,7 @@
 
 namespace rivlo {
 
-inline constexpr int kScratchRows = 8;
+inline constexpr int kScratchRows = 16;
 
 // Row `slot` (0 .. kScratchRows - 1) of this thread, at least n floats.
 inline float* ScratchRow(int slot, std::size_t n) {

@@ -144,10 +144,31 @@ void CurvatureMapRow(const PassContext& c, const PassRow& row) {
     const float spacingX = real.x > 0 ? real.x / static_cast<float>(n->Width()) : 1.0f;
     const float spacingZ = real.z > 0 ? real.z / static_cast<float>(n->Height()) : 1.0f;
     const float vy = (static_cast<float>(row.y) + 0.5f) * perTexelY;
+    const float lastX = static_cast<float>(n->Width() - 1), lastY = static_cast<float>(n->Height() - 1);
+    // Inside the tile the four taps of a texel are rows of bilinear samples: one vertex left and
+    // right on this row (x channel), one vertex down and up (z channel). Taps beyond a border
+    // go through the neighbour field one by one.
+    const float fw = static_cast<float>(n->Width()), fh = static_cast<float>(n->Height());
+    const auto tapRow = [&](float dvx, float rowV) {
+        return UvRow{{(0.5f * perTexelX + dvx + 0.5f) / fw, (rowV + 0.5f) / fh}, {perTexelX / fw, 0.0f}};
+    };
+    const auto w = static_cast<std::size_t>(row.width);
+    float* right = ScratchRow(0, w);
+    float* left = ScratchRow(1, w);
+    float* up = ScratchRow(2, w);
+    float* down = ScratchRow(3, w);
+    SampleBilinearRow(*n, 0, tapRow(1, vy), row.width, WrapMode::Clamp, right);
+    SampleBilinearRow(*n, 0, tapRow(-1, vy), row.width, WrapMode::Clamp, left);
+    const bool upInside = vy + 1 <= lastY, downInside = vy - 1 >= 0;
+    if (upInside) SampleBilinearRow(*n, 2, tapRow(0, vy + 1), row.width, WrapMode::Clamp, up);
+    if (downInside) SampleBilinearRow(*n, 2, tapRow(0, vy - 1), row.width, WrapMode::Clamp, down);
     for (int x = 0; x < row.width; ++x) {
         const float vx = (static_cast<float>(x) + 0.5f) * perTexelX;
-        const float div = (field.At(vx + 1, vy).x - field.At(vx - 1, vy).x) / (2.0f * spacingX) +
-                          (field.At(vx, vy + 1).y - field.At(vx, vy - 1).y) / (2.0f * spacingZ);
+        const float nxRight = vx + 1 <= lastX ? 2.0f * right[x] - 1.0f : field.At(vx + 1, vy).x;
+        const float nxLeft = vx - 1 >= 0 ? 2.0f * left[x] - 1.0f : field.At(vx - 1, vy).x;
+        const float nzUp = upInside ? 2.0f * up[x] - 1.0f : field.At(vx, vy + 1).y;
+        const float nzDown = downInside ? 2.0f * down[x] - 1.0f : field.At(vx, vy - 1).y;
+        const float div = (nxRight - nxLeft) / (2.0f * spacingX) + (nzUp - nzDown) / (2.0f * spacingZ);
         out[x * channels] = 0.5f + std::clamp(div * kCurvatureScale, -0.5f, 0.5f);
     }
 }
@@ -165,7 +186,7 @@ struct FlowGrid {
     const Texture* height = nullptr;
     Texture* velocity = nullptr;
 
-    FlowGrid(const ComputeContext& c)
+    explicit FlowGrid(const ComputeContext& c)
         : w(c.Int(kWidth)), h(c.Int(kHeight)), water(c.Tex(kWaterMap)), outflow(c.Tex(kOutFlow)),
           height(c.Tex(kHeightMap)), velocity(c.Tex(kVelocityMap)) {
         // Bindings smaller than the grid shrink it, so no thread reads outside a texture.
@@ -176,74 +197,113 @@ struct FlowGrid {
                 h = std::min(h, t->Height());
             }
     }
-    float Ground(int x, int y) const {
-        if (!height) return 0.0f;
-        const Vector2 uv{(static_cast<float>(x) + 0.5f) / static_cast<float>(w), (static_cast<float>(y) + 0.5f) / static_cast<float>(h)};
-        return SampleBilinearChannel(*height, uv, 0, WrapMode::Clamp);
+    // Row y of the ground (the height image at cell centres) into `out`, w values.
+    void Ground(int y, float* out) const {
+        if (!height) return std::fill(out, out + w, 0.0f);
+        const float fw = static_cast<float>(w);
+        const UvRow uv{{0.5f / fw, (static_cast<float>(y) + 0.5f) / static_cast<float>(h)}, {1.0f / fw, 0.0f}};
+        SampleBilinearRow(*height, 0, uv, w, WrapMode::Clamp, out);
     }
-    float Water(int x, int y) const { return water->LoadChannel(x, y, 0); }
-    float Flux(int x, int y, int dir) const { return outflow->LoadChannel(x, y, dir); }
+    // Channel c of row y of a grid map, w values (the maps may be wider than the grid).
+    static void Row(const Texture& t, int y, int channel, float* out) { LoadRow(t, y, channel, out); }
 };
+
+// Scratch slots of the flow kernels.
+enum FlowRow { kGroundBelow, kGround, kGroundAbove, kWaterBelow, kWater, kWaterAbove, kFluxR, kFluxL, kFluxT, kFluxB,
+               kFluxBelowT, kFluxAboveB, kPacked };
 
 void ComputeOutflowRow(const ComputeContext& c, int y, int, int x0, int x1) {
     const FlowGrid g(c);
     if (!g.water || !g.outflow || y >= g.h) return;
-    const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
-    for (int x = x0; x < std::min(x1, g.w); ++x) {
-        const float water = g.Water(x, y);
-        const float head = g.Ground(x, y) + water;
+    x1 = std::min(x1, g.w);
+    const auto n = static_cast<std::size_t>(std::max(g.water->Width(), g.outflow->Width()));
+    float* ground[3] = {ScratchRow(kGroundBelow, n), ScratchRow(kGround, n), ScratchRow(kGroundAbove, n)};
+    float* water[3] = {ScratchRow(kWaterBelow, n), ScratchRow(kWater, n), ScratchRow(kWaterAbove, n)};
+    float* flux[4] = {ScratchRow(kFluxR, n), ScratchRow(kFluxL, n), ScratchRow(kFluxT, n), ScratchRow(kFluxB, n)};
+    float* packed = ScratchRow(kPacked, 4 * n);
+    for (int k = 0; k < 3; ++k) {
+        const int row = y - 1 + k;
+        if (row < 0 || row >= g.h) continue;
+        g.Ground(row, ground[k]);
+        FlowGrid::Row(*g.water, row, 0, water[k]);
+    }
+    for (int k = 0; k < 4; ++k) FlowGrid::Row(*g.outflow, y, k, flux[k]);
+    for (int x = x0; x < x1; ++x) {
+        const float here = water[1][x];
+        const float head = ground[1][x] + here;
+        // Neighbours +x, −x, +z, −z; a neighbour outside the grid takes nothing.
+        const bool inside[4] = {x + 1 < g.w, x > 0, y + 1 < g.h, y > 0};
+        const float other[4] = {inside[0] ? ground[1][x + 1] + water[1][x + 1] : 0.0f,
+                                inside[1] ? ground[1][x - 1] + water[1][x - 1] : 0.0f,
+                                inside[2] ? ground[2][x] + water[2][x] : 0.0f,
+                                inside[3] ? ground[0][x] + water[0][x] : 0.0f};
         float f[4];
         float sum = 0.0f;
         for (int k = 0; k < 4; ++k) {
-            const int nx = x + dx[k], ny = y + dy[k];
-            f[k] = 0.0f;
-            if (nx < 0 || ny < 0 || nx >= g.w || ny >= g.h) continue;
-            const float drop = head - (g.Ground(nx, ny) + g.Water(nx, ny));
-            f[k] = std::max(0.0f, g.Flux(x, y, k) + kPipe * drop);
+            f[k] = inside[k] ? std::max(0.0f, flux[k][x] + kPipe * (head - other[k])) : 0.0f;
             sum += f[k];
         }
         // Never more water out than the cell holds.
-        const float limit = sum > water && sum > 0.0f ? water / sum : 1.0f;
-        g.outflow->Store(x, y, Vector4{f[0] * limit, f[1] * limit, f[2] * limit, f[3] * limit});
+        const float limit = sum > here && sum > 0.0f ? here / sum : 1.0f;
+        for (int k = 0; k < 4; ++k) packed[4 * x + k] = f[k] * limit;
     }
+    if (x1 > x0) g.outflow->StoreSpan(x0, y, x1 - x0, packed + 4 * x0);
 }
 
-// Flux into cell (x, y) from its neighbour in direction k (0 +x, 1 −x, 2 +z, 3 −z).
-float Inflow(const FlowGrid& g, int x, int y) {
-    float in = 0.0f;
-    if (x + 1 < g.w) in += g.Flux(x + 1, y, 1);
-    if (x > 0) in += g.Flux(x - 1, y, 0);
-    if (y + 1 < g.h) in += g.Flux(x, y + 1, 3);
-    if (y > 0) in += g.Flux(x, y - 1, 2);
-    return in;
-}
+// The fluxes around row y: its own four, and the ones aimed at it from the rows below and above.
+struct FluxRows {
+    float* own[4];
+    float* fromBelow;  // row y − 1, towards +z
+    float* fromAbove;  // row y + 1, towards −z
+    FluxRows(const FlowGrid& g, int y, std::size_t n) {
+        for (int k = 0; k < 4; ++k) {
+            own[k] = ScratchRow(kFluxR + k, n);
+            FlowGrid::Row(*g.outflow, y, k, own[k]);
+        }
+        fromBelow = ScratchRow(kFluxBelowT, n);
+        fromAbove = ScratchRow(kFluxAboveB, n);
+        if (y > 0) FlowGrid::Row(*g.outflow, y - 1, 2, fromBelow);
+        else std::fill(fromBelow, fromBelow + n, 0.0f);
+        if (y + 1 < g.h) FlowGrid::Row(*g.outflow, y + 1, 3, fromAbove);
+        else std::fill(fromAbove, fromAbove + n, 0.0f);
+    }
+    float FromLeft(int x) const { return x > 0 ? own[0][x - 1] : 0.0f; }
+    float FromRight(int x, int w) const { return x + 1 < w ? own[1][x + 1] : 0.0f; }
+};
 
 void UpdateWaterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     const FlowGrid g(c);
     if (!g.water || !g.outflow || y >= g.h) return;
-    for (int x = x0; x < std::min(x1, g.w); ++x) {
-        const Vector4 f = g.outflow->Load(x, y);
-        const float out = (f.x + f.y) + (f.z + f.w);
-        g.water->StoreChannel(x, y, 0, std::max(0.0f, g.Water(x, y) + Inflow(g, x, y) - out));
+    x1 = std::min(x1, g.w);
+    const auto n = static_cast<std::size_t>(std::max(g.water->Width(), g.outflow->Width()));
+    const FluxRows f(g, y, n);
+    float* water = ScratchRow(kWater, n);
+    FlowGrid::Row(*g.water, y, 0, water);
+    for (int x = x0; x < x1; ++x) {
+        const float in = (f.FromRight(x, g.w) + f.FromLeft(x)) + (f.fromAbove[x] + f.fromBelow[x]);
+        const float out = (f.own[0][x] + f.own[1][x]) + (f.own[2][x] + f.own[3][x]);
+        water[x] = std::max(0.0f, water[x] + in - out);
     }
+    if (x1 > x0) g.water->StoreSpan(x0, y, x1 - x0, water + x0);
 }
 
 void VelocityFieldRow(const ComputeContext& c, int y, int, int x0, int x1) {
     const FlowGrid g(c);
     if (!g.outflow || !g.velocity || y >= g.h) return;
-    for (int x = x0; x < std::min(x1, g.w); ++x) {
+    x1 = std::min(x1, g.w);
+    const auto n = static_cast<std::size_t>(std::max(g.outflow->Width(), g.velocity->Width()));
+    const FluxRows f(g, y, n);
+    float* water = ScratchRow(kWater, n);
+    if (g.water) FlowGrid::Row(*g.water, y, 0, water);
+    else std::fill(water, water + n, kFlowInitialWater);
+    float* speed = ScratchRow(kPacked, n);
+    for (int x = x0; x < x1; ++x) {
         // Net flux through the cell: the mean of what crosses its two faces on each axis.
-        const Vector4 f = g.outflow->Load(x, y);
-        const float fromLeft = x > 0 ? g.Flux(x - 1, y, 0) : 0.0f;
-        const float fromRight = x + 1 < g.w ? g.Flux(x + 1, y, 1) : 0.0f;
-        const float fromBelow = y > 0 ? g.Flux(x, y - 1, 2) : 0.0f;
-        const float fromAbove = y + 1 < g.h ? g.Flux(x, y + 1, 3) : 0.0f;
-        const float vx = 0.5f * ((fromLeft - f.y) + (f.x - fromRight));
-        const float vz = 0.5f * ((fromBelow - f.w) + (f.z - fromAbove));
-        const float water = g.water ? std::max(g.Water(x, y), kFlowInitialWater) : kFlowInitialWater;
-        const float speed = std::sqrt(vx * vx + vz * vz) / water;
-        g.velocity->StoreChannel(x, y, 0, speed);  // cells per round, clamped by the R8 store
+        const float vx = 0.5f * ((f.FromLeft(x) - f.own[1][x]) + (f.own[0][x] - f.FromRight(x, g.w)));
+        const float vz = 0.5f * ((f.fromBelow[x] - f.own[3][x]) + (f.own[2][x] - f.fromAbove[x]));
+        speed[x] = std::sqrt(vx * vx + vz * vz) / std::max(water[x], kFlowInitialWater);  // cells per round
     }
+    if (x1 > x0) g.velocity->StoreSpan(x0, y, x1 - x0, speed + x0);
 }
 
 }  // namespace
