@@ -160,13 +160,18 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
         return;
     }
     float* f = ScratchRow(kFalloff, n);
-    if (twist != 0.0f) {  // the falloff follows the untwisted footprint
-        StampCoordinates(affine, w, 0.0f, px, py);
+    if (FalloffIsOne(falloff)) {
+        std::fill(f, f + w, 1.0f);
+    } else {
+        if (twist != 0.0f) StampCoordinates(affine, w, 0.0f, px, py);  // the falloff follows the untwisted footprint
+        FalloffRow(falloff, c.Vector(kNoiseUV), geometry, px, py, w, f);
     }
-    FalloffRow(falloff, c.Vector(kNoiseUV), geometry, px, py, w, f);
     if (mask) {
-        const float tv = std::min(geometry.tileUv.origin.y, 1.0f);
-        for (int x = 0; x < w; ++x) f[x] *= 1.0f - SampleChannel(*mask, {std::min(geometry.tileUv.At(x).x, 1.0f), tv}, 0);
+        // The mask is cell-centred: the tile coordinate steps along its row (its wrap clamps
+        // the last vertex, which sits on the tile's edge).
+        float* occlusion = ScratchRow(kTap0, n);
+        SampleRow(*mask, 0, geometry.tileUv, w, occlusion);
+        for (int x = 0; x < w; ++x) f[x] *= 1.0f - occlusion[x];
     }
     for (int x = 0; x < w; ++x) out[x * channels] = h[x] + (s[x] - h[x]) * f[x];
 }
