@@ -72,20 +72,58 @@ void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float*
         out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
 }
 
+// Texels [x0, x1) of a row whose stamp coordinate may lie in the footprint [0, 1]², with a
+// texel of margin on each side.
+void FootprintSpan(UvRow p, int width, int& x0, int& x1) {
+    double lo = 0, hi = width;
+    const float origin[2] = {p.origin.x, p.origin.y}, step[2] = {p.step.x, p.step.y};
+    for (int k = 0; k < 2; ++k) {
+        if (step[k] == 0.0f) {
+            if (origin[k] < 0.0f || origin[k] > 1.0f) hi = lo;
+            continue;
+        }
+        const double a = (0.0 - origin[k]) / step[k], b = (1.0 - origin[k]) / step[k];
+        lo = std::max(lo, std::min(a, b) - 1.0);
+        hi = std::min(hi, std::max(a, b) + 2.0);
+    }
+    x0 = hi > lo ? static_cast<int>(std::floor(lo)) : 0;
+    x1 = hi > lo ? static_cast<int>(std::ceil(hi)) : 0;
+    x0 = std::clamp(x0, 0, width);
+    x1 = std::clamp(x1, x0, width);
+}
+
 void HeightStampRow(const PassContext& c, const PassRow& row) {
-    const int w = row.width;
-    const auto n = static_cast<std::size_t>(w);
+    const int width = row.width;
+    const auto n = static_cast<std::size_t>(width);
     float* out = row.out[0];
     const int channels = row.channels[0];
     float* h = ScratchRow(kHeights, n);
     LoadSourceHeights(c, row, h);
-    const HeightRow geometry = HeightRowOf(row);
+    HeightRow geometry = HeightRowOf(row);
 
     const bool paste = c.IsKeywordEnabled("_PASTESTAMP");
     const float twist = c.IsKeywordEnabled("_TWIST") ? c.Float(kTwist) * 0.017453292f : 0.0f;
+    UvRow affine = StampRow(c.Matrix(kTransform), paste ? geometry.tileUv : geometry.uv);
+    const FalloffParams falloff = ReadFalloff(c);
+
+    // A box or range falloff is 0 outside the footprint: those texels keep their heights, and
+    // the rest of the row works on the span that may lie inside.
+    int x0 = 0, x1 = width;
+    if (falloff.shape == FalloffShape::Box || falloff.shape == FalloffShape::Range) {
+        FootprintSpan(affine, width, x0, x1);
+        for (int x = 0; x < x0; ++x) out[x * channels] = h[x];
+        for (int x = x1; x < width; ++x) out[x * channels] = h[x];
+        if (x0 == x1) return;
+        const float shift = static_cast<float>(x0);
+        affine.origin = {affine.origin.x + shift * affine.step.x, affine.origin.y + shift * affine.step.y};
+        geometry.uv.origin.x += shift * geometry.uv.step.x;
+        geometry.tileUv.origin.x += shift * geometry.tileUv.step.x;
+        h += x0;
+        out += static_cast<std::ptrdiff_t>(x0) * channels;
+    }
+    const int w = x1 - x0;
     float* px = ScratchRow(kStampX, n);
     float* py = ScratchRow(kStampY, n);
-    const UvRow affine = StampRow(c.Matrix(kTransform), paste ? geometry.tileUv : geometry.uv);
     StampCoordinates(affine, w, twist, px, py);
 
     // s: the stamp value.
@@ -93,7 +131,7 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
     const Texture* stampTex = c.Tex(kStampTex);
     const Vector4 so = c.Vector(kScaleOffset);
     if (stampTex) {
-        const Texture& level = MipForLod(*stampTex, PassMipLevel(*stampTex, w, c.Float(kMipBias)));
+        const Texture& level = MipForLod(*stampTex, PassMipLevel(*stampTex, width, c.Float(kMipBias)));
         SampleStamp(level, so, px, py, affine, twist != 0.0f, 0, 0, w, s);
         const float erosion = c.IsKeywordEnabled("_EROSION") ? Saturate(c.Float(kErosion)) : 0.0f;
         if (erosion > 0.0f) {
@@ -153,7 +191,6 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
     }
 
     // Strength: falloff times the free part of the height occlusion.
-    const FalloffParams falloff = ReadFalloff(c);
     const Texture* mask = c.Tex(kPlacementMask);
     if (FalloffIsOne(falloff) && !mask) {
         for (int x = 0; x < w; ++x) out[x * channels] = s[x];
