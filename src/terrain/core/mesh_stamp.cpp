@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/gpu/gpu_device.hpp"
+#include "engine/render/lod_group.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
@@ -33,6 +34,9 @@ void CollectFilters(engine::SceneObject& go, engine::Log* log, std::vector<engin
     std::vector<engine::MeshFilter*> all;
     go.GetComponentsInChildren(all, true);
     for (engine::MeshFilter* f : all) {
+        // Under a level-of-detail group only the most detailed level counts.
+        if (const auto* lod = f->sceneObject().GetComponentInParent<engine::LodGroup>(true); lod && !lod->InFirstLevel(f->sceneObject()))
+            continue;
         if (f->mesh()) {
             out.push_back(f);
         } else if (log) {

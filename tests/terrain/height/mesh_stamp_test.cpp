@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "engine/render/mesh.hpp"
+#include "engine/render/lod_group.hpp"
 #include "engine/render/mesh_filter.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "terrain/core/mesh_stamp.hpp"
 #include "terrain/height/height_world.hpp"
 
@@ -101,4 +103,28 @@ TEST(MeshStamp, WithoutTargetOrDepthImageItAnswersFalseAndLeavesHeights) {
     b.stamp->targetDepthTexture.reset();
     EXPECT_FALSE(b.stamp->ApplyHeightStamp(&source, &dest, data, od));
     od.Dispose();
+}
+
+// Under a level-of-detail group only the first level's meshes are stamped.
+TEST(MeshStamp, LevelOfDetailGroupStampsOnlyItsFirstLevel) {
+    BoxWorld b;
+    auto& detailed = b.box->AddComponent<engine::MeshRenderer>();
+    engine::SceneObject& coarse = b.w.world.CreateObject("coarse", &b.box->transform());
+    coarse.transform().SetLocalScale({2, 2, 2});  // 60 × 20 × 40 m about the same centre
+    coarse.AddComponent<engine::MeshFilter>().SetMesh(Cube());
+    auto& coarseRenderer = coarse.AddComponent<engine::MeshRenderer>();
+    auto& lod = b.box->AddComponent<engine::LodGroup>();
+    lod.levels.resize(2);
+    lod.levels[0].renderers = {&detailed};
+    lod.levels[1].renderers = {&coarseRenderer};
+    ASSERT_TRUE(b.stamp->CaptureTargetDepth());
+    EXPECT_FLOAT_EQ(b.stamp->GetBounds().extents.x, 16.5f);
+    b.w.composer->Invalidate(std::nullopt, InvalidateType::All);
+    b.w.Tick();
+    EXPECT_NEAR(b.Height(25, 35), R16(0.12f), 2.0f / 65535);  // (39.8, 55.5) m: the detailed box's top
+    EXPECT_EQ(b.Height(10, 35), 0.0f);                        // x = 16.4 m: only the coarse box
+    // Without the group both levels count: the coarse box shows around the detailed one.
+    lod.levels.clear();
+    ASSERT_TRUE(b.stamp->CaptureTargetDepth());
+    EXPECT_FLOAT_EQ(b.stamp->GetBounds().extents.x, 31.5f);
 }
