@@ -17,6 +17,15 @@ struct File {
     }
 };
 
+// Runs libpng calls; false when libpng reported an error (it longjmps back here). No local of
+// this frame changes between setjmp and a longjmp.
+template <class Body>
+bool Guarded(png_structp png, Body&& body) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    body();
+    return true;
+}
+
 }  // namespace
 
 std::string WriteGray16(const std::filesystem::path& file, int width, int height, const std::vector<std::uint16_t>& samples) {
@@ -27,8 +36,7 @@ std::string WriteGray16(const std::filesystem::path& file, int width, int height
     if (!f.fp) return file.string() + ": cannot write";
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    const bool ok = png && info && Guarded(png, [&] {
         png_init_io(png, f.fp);
         png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 16, PNG_COLOR_TYPE_GRAY,
                      PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -37,9 +45,7 @@ std::string WriteGray16(const std::filesystem::path& file, int width, int height
         for (int y = 0; y < height; ++y)
             png_write_row(png, reinterpret_cast<png_const_bytep>(samples.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width)));
         png_write_end(png, nullptr);
-    } else {
-        ok = false;
-    }
+    });
     png_destroy_write_struct(&png, &info);
     const bool closed = std::fclose(f.fp) == 0;
     f.fp = nullptr;
@@ -60,7 +66,7 @@ Gray16 ReadGray16(const std::filesystem::path& file) {
         out.error = file.string() + ": cannot read";
         return out;
     }
-    if (setjmp(png_jmpbuf(png)) == 0) {
+    const bool read = Guarded(png, [&] {
         png_init_io(png, f.fp);
         png_read_info(png, info);
         const int bits = png_get_bit_depth(png, info);
@@ -77,7 +83,8 @@ Gray16 ReadGray16(const std::filesystem::path& file) {
                              nullptr);
             png_read_end(png, nullptr);
         }
-    } else {
+    });
+    if (!read) {
         out = Gray16{};
         out.error = file.string() + ": not a readable PNG";
     }
