@@ -68,8 +68,34 @@ void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float*
         SampleRow(stamp, 0, q, count, out);
         return;
     }
-    for (int x = 0; x < count; ++x)
-        out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+    if (stamp.Format() != TextureFormat::R16 || stamp.Filter() != FilterMode::Bilinear ||
+        stamp.Wrap() != WrapMode::Clamp) {
+        for (int x = 0; x < count; ++x)
+            out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+        return;
+    }
+    // The common stamp, a clamped bilinear R16 image, gathered directly: the same taps and
+    // blend as the sampler, without its per-call format and wrap dispatch.
+    const std::uint16_t* data = stamp.DataU16();
+    const int sw = stamp.Width(), sh = stamp.Height();
+    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    const float lastX = static_cast<float>(sw - 1), lastY = static_cast<float>(sh - 1);
+    for (int x = 0; x < count; ++x) {
+        const float cx = std::clamp(((px[x] + du) * so.x + so.z) * fw - 0.5f, 0.0f, lastX);
+        const float cy = std::clamp(((py[x] + dv) * so.y + so.w) * fh - 0.5f, 0.0f, lastY);
+        if (!(cx == cx && cy == cy)) {  // NaN coordinates take the sampler's own path
+            out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+            continue;
+        }
+        const int i = static_cast<int>(cx), j = static_cast<int>(cy);
+        const float fx = cx - static_cast<float>(i), fy = cy - static_cast<float>(j);
+        const std::uint16_t* p = data + static_cast<std::ptrdiff_t>(j) * sw + i;
+        const int right = i < sw - 1 ? 1 : 0, up = j < sh - 1 ? sw : 0;
+        const float a = DecodeUNorm16(p[0]), b = DecodeUNorm16(p[right]);
+        const float d = DecodeUNorm16(p[up]), e = DecodeUNorm16(p[up + right]);
+        const float low = a + (b - a) * fx, high = d + (e - d) * fx;
+        out[x] = low + (high - low) * fy;
+    }
 }
 
 // Texels [x0, x1) of a row whose stamp coordinate may lie in the footprint [0, 1]², with a
