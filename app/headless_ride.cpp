@@ -69,17 +69,20 @@ std::string BikeColumns(engine::World& world) {
     return columns;
 }
 
+// "1 jump", "2 jumps".
+std::string Count(long long n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
 void PrintSummary(engine::World& world) {
     const rivlo::RideSummary& s = world.system<rivlo::RideStats>().summary();
     const auto* ads = world.findSystem<engine::AdService>();
     std::cout << "distance     " << std::lround(s.distance) << " m\n"
               << "top speed    " << std::lround(s.topSpeed * 3.6f) << " km/h (" << std::lround(s.topSpeed) << " m/s)\n"
               << "top gear     " << s.topGear << '\n'
-              << "airtime      " << std::lround(s.airtime * 10) / 10.0 << " s in " << s.flights << " jumps (longest "
-              << std::lround(s.longestFlight * 10) / 10.0 << " s)\n"
+              << "airtime      " << std::lround(s.airtime * 10) / 10.0 << " s in " << Count(s.flights, "jump", "jumps")
+              << " (longest " << std::lround(s.longestFlight * 10) / 10.0 << " s)\n"
               << "crashes      " << s.crashes << '\n'
               << "resets       " << s.resets << '\n'
-              << "bike changes " << s.bikeChanges << " (" << s.bikesRidden << " bikes ridden)\n"
+              << "bike changes " << s.bikeChanges << " (" << Count(s.bikesRidden, "bike", "bikes") << " ridden)\n"
               << "adverts      " << (ads ? ads->showRequests().size() : 0) << " requested\n";
 }
 

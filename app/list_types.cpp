@@ -23,13 +23,26 @@ const char* ParamName(engine::ParamKind k) {
     return "";
 }
 
+// Run-time state beside the serialized fields: what --fields can trace besides them, and
+// whether an input script's `set` may change it.
+void PrintState(const engine::TypeInfo& type, bool settable, const char* heading) {
+    std::string line;
+    for (const engine::FieldInfo& f : type.fields)
+        if (!f.serialized && f.settable == settable) line += (line.empty() ? "" : ", ") + f.name + " (" + f.type->name + ")";
+    if (!settable)
+        for (const engine::DerivedInfo& d : type.derived) line += (line.empty() ? "" : ", ") + d.name + " (" + d.type->name + ")";
+    if (!line.empty()) std::cout << heading << ' ' << line << '\n';
+}
+
 void Print(const engine::TypeInfo& type) {
-    std::cout << type.name << "\n";
+    std::cout << type.name << (type.description.empty() ? "" : ": " + type.description) << "\n";
     if (type.create) {
         std::unique_ptr<engine::Component> instance = type.create();
         std::cout << "{\"type\": \"" << type.name << "\", \"fields\": {\n"
                   << engine::FieldsToJson(type, type.self(instance.get()), "  ") << "}}\n";
     }
+    PrintState(type, false, "read-only state (trace with --fields):");
+    PrintState(type, true, "state (trace with --fields, set from input scripts):");
     if (!type.operations.empty()) {
         std::cout << "operations:";
         for (const auto& op : type.operations) std::cout << ' ' << op.name << '(' << ParamName(op.param) << ')';

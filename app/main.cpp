@@ -16,7 +16,14 @@
 namespace {
 
 std::filesystem::path DefaultAssets() {
-    // Next to a checkout's build, or the current directory's assets/ when run from elsewhere.
+    // Installed (PREFIX/bin/rivlo beside PREFIX/share/rivlo/assets), else the checkout this
+    // build came from, else the current directory's assets/.
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed = exe.parent_path().parent_path() / "share" / "rivlo" / "assets";
+        if (std::filesystem::is_directory(installed, ec)) return installed;
+    }
     std::filesystem::path built = RIVLO_DEFAULT_ASSETS;
     if (std::filesystem::exists(built)) return built;
     return "assets";

@@ -25,6 +25,7 @@
 #include "game/soundtrack_manager.hpp"
 #include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
+#include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 
 namespace rivlo {
@@ -54,6 +55,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
     RegisterHeightStampTypes(registry);
+    RegisterSplatStampTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 

@@ -16,16 +16,12 @@
 #include <vector>
 
 #include "demo_media.hpp"
+#include "generator_options.hpp"
 #include "engine/audio/audio_clip.hpp"
 #include "engine/audio/audio_clip_file.hpp"
 #include "engine/audio/wav_format.hpp"
 
 namespace {
-
-int Usage(const char* program, const std::string& problem) {
-    std::fprintf(stderr, "%s: %s\nusage: %s [--check] [directory]\n", program, problem.c_str(), program);
-    return 2;
-}
 
 std::shared_ptr<engine::AudioClip> MakeClip(const media::MediaFile& file) {
     auto clip = engine::AudioClip::Create(file.name, static_cast<int>(file.samples.size()), 1, media::kSampleRate);
@@ -75,43 +71,15 @@ std::string CheckClip(const std::filesystem::path& dir, const media::MediaFile& 
     return {};
 }
 
-int Check(const char* program, const std::filesystem::path& dir) {
-    int failures = 0;
-    for (const media::MediaFile& file : media::AllMedia()) {
-        if (std::string problem = CheckClip(dir, file); !problem.empty()) {
-            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-            ++failures;
-        }
-    }
-    if (failures == 0) std::printf("%s: every file in %s is up to date\n", program, dir.string().c_str());
-    return failures == 0 ? 0 : 1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "generate_media";
-    std::filesystem::path dir = "assets/audio";
-    bool check = false;
-    bool haveDir = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::printf("usage: %s [--check] [directory]   (default: assets/audio)\n", program);
-            return 0;
-        }
-        if (arg == "--check") {
-            check = true;
-        } else if (arg.empty() || arg[0] == '-') {
-            return Usage(program, "unknown option '" + arg + "'");
-        } else if (haveDir) {
-            return Usage(program, "more than one directory given");
-        } else {
-            dir = arg;
-            haveDir = true;
-        }
-    }
-    if (check) return Check(program, dir);
+    int exitCode = 0;
+    const auto options = media::ParseGeneratorOptions(argc, argv, "assets/audio", exitCode);
+    if (!options) return exitCode;
+    const std::filesystem::path& dir = options->dir;
+    if (options->check) return media::CheckAll(program, dir, media::AllMedia(), CheckClip);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {

@@ -29,6 +29,7 @@ class AmbientArea;
 class AmbianceMgr : public engine::Component {
 public:
     static constexpr const char* kTypeName = "AmbianceMgr";
+    static constexpr const char* kDescription = "Keeps the ambient areas, finds the listener and recycles the ambient sound sources; kept across scene loads.";
 
     // Where the ambience is heard from; when unset, the main camera (kept once found), else
     // the origin.

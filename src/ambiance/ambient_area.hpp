@@ -29,6 +29,7 @@ namespace rivlo {
 class AmbientArea : public engine::Component {
 public:
     static constexpr const char* kTypeName = "AmbientArea";
+    static constexpr const char* kDescription = "Plays an ambient description (background loops and random one-shots) at a level given by where the listener is.";
     // Outline samples per knot of a `SplineArea`.
     static constexpr int kOutlineSamplesPerKnot = 15;
 

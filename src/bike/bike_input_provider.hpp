@@ -13,6 +13,7 @@ namespace rivlo {
 class BikeInputProvider : public engine::Component {
 public:
     static constexpr const char* kTypeName = "BikeInputProvider";
+    static constexpr const char* kDescription = "Reads keys and the on-screen buttons into the bike controller's input every frame.";
 
     RivloBikeController* rivloBikeController = nullptr;  // the bike that receives the controls
 

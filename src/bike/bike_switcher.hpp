@@ -20,6 +20,7 @@ class CameraController;
 class BikeSwitcher : public engine::Component {
 public:
     static constexpr const char* kTypeName = "BikeSwitcher";
+    static constexpr const char* kDescription = "Keeps one bike of a list active and steps to the next or previous one.";
 
     std::vector<RivloBikeController*> bikes;
     engine::Button* nextBikeButton = nullptr;

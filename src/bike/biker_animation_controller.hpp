@@ -15,6 +15,7 @@ class RivloBikeController;
 class BikerAnimationController : public engine::Component, public BikerPoseTargets {
 public:
     static constexpr const char* kTypeName = "BikerAnimationController";
+    static constexpr const char* kDescription = "Poses the rider on the bike from its lean, steering, speed and ground contact.";
 
     RivloBikeController* bikeController = nullptr;
     float maxHipPosOffset = 0.2f;

@@ -10,6 +10,7 @@ namespace rivlo {
 class BikerAnimationTargets : public engine::Component, public BikerPoseTargets {
 public:
     static constexpr const char* kTypeName = "BikerAnimationTargets";
+    static constexpr const char* kDescription = "The rider's pose targets (hands, feet, hips, head) that the IK constraints follow.";
 
     static void Reflect(engine::Reflector<BikerAnimationTargets>& r) { ReflectTargets(r); }
 };

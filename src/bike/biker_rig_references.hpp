@@ -16,6 +16,7 @@ namespace rivlo {
 class BikerRigReferences : public engine::Component {
 public:
     static constexpr const char* kTypeName = "BikerRigReferences";
+    static constexpr const char* kDescription = "Links a rider's IK constraints and bones for the animation controller.";
 
     engine::MultiParentConstraint* hipRig = nullptr;
     engine::MultiRotationConstraint* spineRootRig = nullptr;

@@ -24,6 +24,7 @@ class UiButton_Rivlo;
 class CameraController : public engine::Component {
 public:
     static constexpr const char* kTypeName = "CameraController";
+    static constexpr const char* kDescription = "A bike's camera rig: switches its virtual cameras and follows the ragdoll after a crash.";
     static constexpr const char* kNamePrefix = "CameraController_";
     static constexpr const char* kSwitchButtonTag = "swichcam";
 

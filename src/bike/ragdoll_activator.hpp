@@ -26,6 +26,7 @@ class CameraController;
 class RagdollActivator : public engine::Component {
 public:
     static constexpr const char* kTypeName = "RagdollActivator";
+    static constexpr const char* kDescription = "Detects a hard crash and replaces the bike and rider by a dummy bike and a ragdoll.";
 
     RivloBikeController* bikeController = nullptr;
     CameraController* cameraController = nullptr;

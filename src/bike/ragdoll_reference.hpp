@@ -12,6 +12,7 @@ namespace rivlo {
 class RagdollReference : public engine::Component {
 public:
     static constexpr const char* kTypeName = "RagdollReference";
+    static constexpr const char* kDescription = "Names the bones of a ragdoll template so that the rider's pose can be copied onto it.";
 
     engine::Rigidbody* hips = nullptr;
     engine::Rigidbody* leftUpperLeg = nullptr;

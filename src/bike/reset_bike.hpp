@@ -15,6 +15,7 @@ class BikeSwitcher;
 class ResetBike : public engine::Component {
 public:
     static constexpr const char* kTypeName = "ResetBike";
+    static constexpr const char* kDescription = "Gets a crashed bike up where it lies, or resets it to the start.";
 
     BikeSwitcher* bikeSwitcher = nullptr;
     engine::Button* UnRagdollBikeButton = nullptr;

@@ -29,6 +29,7 @@ namespace rivlo {
 class RivloBikeController : public engine::Component {
 public:
     static constexpr const char* kTypeName = "RivloBikeController";
+    static constexpr const char* kDescription = "The motorbike: ground probing, suspension, drive, braking, steering, lean, wheelies and gears.";
 
     // Settings, in the order scene files list them. bikeInput is written every frame by the
     // input provider (or through provideInput) and is not read from files.

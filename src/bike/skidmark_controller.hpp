@@ -35,6 +35,7 @@ struct SkidMarkSection {
 class SkidmarkController : public engine::Component {
 public:
     static constexpr const char* kTypeName = "SkidmarkController";
+    static constexpr const char* kDescription = "Builds the skidmark mesh from the marks that the wheels lay.";
 
     static constexpr int MaxSkidMarks = 2048;
     static constexpr float contact_Offset = 0.02f;   // marks float this far above the ground

@@ -11,6 +11,7 @@ namespace rivlo {
 class UiButton_Rivlo : public engine::Component, public engine::PointerHandler {
 public:
     static constexpr const char* kTypeName = "UiButton_Rivlo";
+    static constexpr const char* kDescription = "An on-screen hold button: pressed from pointer down until pointer up.";
 
     bool isPressed = false;
     engine::EventList onButtonDown;

@@ -9,6 +9,7 @@ namespace rivlo {
 class CameraFreeflight : public engine::Component {
 public:
     static constexpr const char* kTypeName = "CameraFreeflight";
+    static constexpr const char* kDescription = "A free-flight camera moved with the keys and turned with the right mouse button.";
 
     float speedNormal = 10;       // units/s
     float speedFast = 50;         // units/s while Left Shift is held

@@ -12,6 +12,7 @@ namespace rivlo {
 class CarSelector : public engine::Component {
 public:
     static constexpr const char* kTypeName = "CarSelector";
+    static constexpr const char* kDescription = "The menu's vehicle choice: shows one of its vehicles and remembers the index across scenes.";
 
     std::vector<engine::SceneObject*> carObjects;
     static std::int32_t carIndex;

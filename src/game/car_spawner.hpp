@@ -10,6 +10,7 @@ namespace rivlo {
 class CarSpawner : public engine::Component {
 public:
     static constexpr const char* kTypeName = "CarSpawner";
+    static constexpr const char* kDescription = "Activates the vehicle chosen in the menu and moves it to the spawn point.";
 
     std::vector<engine::SceneObject*> carObjects;  // in the menu's order
     engine::Transform* spawnPoint = nullptr;

@@ -16,6 +16,7 @@ namespace rivlo {
 class Kazasesi : public engine::Component {
 public:
     static constexpr const char* kTypeName = "Kazasesi";
+    static constexpr const char* kDescription = "The crash sound: plays one randomly chosen crash clip, once in the life of its object.";
 
     std::vector<std::shared_ptr<engine::AudioClip>> kazaseslist;
     engine::AudioSource* audioSource = nullptr;

@@ -11,6 +11,7 @@ namespace rivlo {
 class LevelManager : public engine::Component {
 public:
     static constexpr const char* kTypeName = "LevelManager";
+    static constexpr const char* kDescription = "Loads a scene by name, in the background behind a loading panel or at once, and restarts.";
 
     std::string gidilecekLevel;                    // name of the scene to load
     engine::SceneObject* yuklemePaneli = nullptr;  // loading panel, shown during a background load

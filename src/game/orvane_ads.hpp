@@ -12,6 +12,7 @@ namespace rivlo {
 class OrvaneAds : public engine::Component {
 public:
     static constexpr const char* kTypeName = "OrvaneAds";
+    static constexpr const char* kDescription = "Offers plain or advert-gated restart and menu buttons, alternating with each start.";
 
     engine::InterstitialAd* adloader = nullptr;
     // Starts of this scene since the last advert, for the whole process.

@@ -17,6 +17,7 @@ namespace rivlo {
 class OtoSoundtrackSC : public engine::Component {
 public:
     static constexpr const char* kTypeName = "OtoSoundtrackSC";
+    static constexpr const char* kDescription = "A music player without controls: plays its playlist endlessly in shuffled order.";
 
     std::vector<std::shared_ptr<engine::AudioClip>> audioClips;
     engine::AudioSource* audioSource = nullptr;  // found or added at start

@@ -16,6 +16,7 @@ namespace rivlo {
 class QualitySC : public engine::Component {
 public:
     static constexpr const char* kTypeName = "QualitySC";
+    static constexpr const char* kDescription = "The quality button: steps through the quality levels and stores the choice.";
 
     engine::Button* button = nullptr;
     engine::Text* buttonText = nullptr;

@@ -21,6 +21,7 @@ namespace rivlo {
 class SoundtrackManager : public engine::Component {
 public:
     static constexpr const char* kTypeName = "SoundtrackManager";
+    static constexpr const char* kDescription = "A music player with controls: mute toggle, next, previous and a volume slider.";
 
     std::vector<std::shared_ptr<engine::AudioClip>> audioClips;
     engine::AudioSource* audioSource = nullptr;

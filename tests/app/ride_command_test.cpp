@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "engine/platform/ride_recorder.hpp"
+#include "engine/input/input_script.hpp"
 #include "headless_ride.hpp"
+#include "ride_plan.hpp"
 #include "support/test_world.hpp"
 
 namespace rivlo::app {
@@ -94,6 +96,90 @@ TEST(RideCommand, ARideThatLoggedErrorsExitsNonZeroUnlessAllowed) {
     EXPECT_EQ(RunHeadlessRide(o), kRideLoggedErrors);
     o.allowErrors = true;
     EXPECT_EQ(RunHeadlessRide(o), 0);
+}
+
+TEST(RideCommand, TheSummaryCountsInWordsThatFit) {
+    RideOptions o;
+    o.assets = kAssets;
+    o.scene = kAssets / "scenes" / "ride.json";
+    o.input = kAssets / "inputs" / "demo.txt";
+    o.seconds = 10;  // the ramp, before the crash and the second bike
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(RunHeadlessRide(o), 0);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find(" in 1 jump (longest"), std::string::npos) << out;
+    EXPECT_NE(out.find("bike changes 0 (1 bike ridden)"), std::string::npos) << out;
+}
+
+// The demo's crash into the wall, a reset, and the same bike ridden again: the traced speed
+// leaves the speed of the crash and follows the bike.
+TEST(RideCommand, TheTracedSpeedFollowsTheBikeAfterAReset) {
+    RideOptions o = Quiet();
+    o.scene = kAssets / "scenes" / "ride.json";
+    o.input = Write("reset.txt", "0.5 key down W\n6 key down D\n7.5 key up D\n9 key down A\n10.5 key up A\n14 key up W\n"
+                                 "14 key down S\n17 key up S\n17 key down W\n21 key up W\n22 click Canvas/Reset\n"
+                                 "22.5 key down W\n");
+    o.seconds = 25;
+    o.trace = engine::testing::TestFolder() / "reset.csv";
+    o.fields = "SpawnPoint/Sport:RivloBikeController.speed,SpawnPoint/Sport:SceneObject.active";
+    ASSERT_EQ(RunHeadlessRide(o), 0);
+    std::istringstream rows(Read(o.trace));
+    std::string row;
+    std::getline(rows, row);
+    std::vector<double> speed;
+    std::vector<int> active;
+    while (std::getline(rows, row)) {
+        std::istringstream cells(row);
+        std::string frame, time, v, a;
+        std::getline(cells, frame, ',');
+        std::getline(cells, time, ',');
+        std::getline(cells, v, ',');
+        std::getline(cells, a, ',');
+        speed.push_back(std::stod(v));
+        active.push_back(std::stoi(a));
+    }
+    ASSERT_EQ(speed.size(), 1500u);
+    const std::size_t crashed = 21 * 60, reset = 22 * 60 + 2;
+    EXPECT_EQ(active[crashed], 0) << "the bike is put away while the ragdoll flies";
+    EXPECT_EQ(active[reset], 1);
+    EXPECT_LT(speed[reset], 1.0) << "at rest where it was reset, not at " << speed[crashed];
+    EXPECT_GT(speed.back(), 5.0) << "and riding again";
+}
+
+// Bad lengths and rates are told in words, before anything is loaded.
+TEST(RideCommand, OptionErrorsSayWhatIsAllowed) {
+    struct Case {
+        double seconds;
+        int fps;
+        const char* expected;
+    } cases[] = {
+        {0, 60, "--seconds must be a number of seconds more than 0 and at most 86400 (24 hours)"},
+        {1e300, 60, "at most 86400"},
+        {-1, 60, "more than 0"},
+        {0.001, 60, "--seconds 0.001 is less than one frame at 60 fps"},
+        {10, 0, "--fps must be a whole number of frames per second from 1 to 1000, not 0"},
+        {10, 5000, "from 1 to 1000, not 5000"},
+    };
+    engine::InputScript none;
+    for (const Case& c : cases) {
+        RideOptions o = Quiet();
+        o.scene = kAssets / "scenes" / "ride.json";
+        o.seconds = c.seconds;
+        o.secondsGiven = true;
+        o.fps = c.fps;
+        o.fpsGiven = true;
+        RidePlan plan;
+        std::string error;
+        EXPECT_FALSE(PlanRide(o, none, plan, error)) << c.expected;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_LT(error.size(), 120u) << "no 300-digit numbers: " << error;
+    }
+    RideOptions o = Quiet();
+    o.scene = kAssets / "scenes" / "ride.json";
+    o.fields = "SpawnPoint/Sport:RivloBikeController.speed";
+    EXPECT_EQ(RunHeadlessRide(o), 2) << "--fields without --trace";
 }
 
 }  // namespace

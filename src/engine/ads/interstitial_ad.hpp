@@ -13,6 +13,7 @@ namespace engine {
 class InterstitialAd : public Component {
 public:
     static constexpr const char* kTypeName = "InterstitialAd";
+    static constexpr const char* kDescription = "Loads and shows full-screen interstitial adverts through the advert service.";
 
     std::string adUnitSetting = "InterstitialAdUnit";
     std::string defaultAdUnit = "test-interstitial";

@@ -23,6 +23,7 @@ struct HumanBoneMapping {
 class Animator : public Component {
 public:
     static constexpr const char* kTypeName = "Animator";
+    static constexpr const char* kDescription = "Humanoid skeleton: finds the bones of a rider or ragdoll by their human role.";
 
     std::vector<HumanBoneMapping> humanBones;
 

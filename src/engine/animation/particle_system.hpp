@@ -26,6 +26,7 @@ enum class ParticleStopBehavior { StopEmitting, StopEmittingAndClear };
 class ParticleSystem : public Component {
 public:
     static constexpr const char* kTypeName = "ParticleSystem";
+    static constexpr const char* kDescription = "Emits particles (tyre smoke, dust) while playing.";
 
     bool playOnAwake = true;  // plays whenever the component becomes active and enabled
     bool looping = true;

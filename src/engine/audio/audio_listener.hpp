@@ -12,6 +12,7 @@ class AudioSystem;
 class AudioListener : public Component {
 public:
     static constexpr const char* kTypeName = "AudioListener";
+    static constexpr const char* kDescription = "Where sound is heard from; sources are panned and attenuated relative to it.";
 
     static void Reflect(Reflector<AudioListener>&) {}
 

@@ -30,6 +30,8 @@ void AudioSource::Reflect(Reflector<AudioSource>& r) {
         .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup_)
         .Field("minDistance", &AudioSource::minDistance_)
         .Field("maxDistance", &AudioSource::maxDistance_)
+        .Derived("isPlaying", &AudioSource::isPlaying)
+        .Derived("clipName", &AudioSource::clipName)
         .Operation("Play", &AudioSource::Play)
         .Operation("Pause", &AudioSource::Pause)
         .Operation("UnPause", &AudioSource::UnPause)

@@ -21,6 +21,7 @@ class AudioVoice;
 class AudioSource : public Component {
 public:
     static constexpr const char* kTypeName = "AudioSource";
+    static constexpr const char* kDescription = "Plays a clip or one-shots through the mixer, 2-D or placed in the world.";
 
     AudioSource();
     ~AudioSource() override;
@@ -45,6 +46,8 @@ public:
     // True from Play until a clip without looping ends, while a scheduled start waits, and
     // while a one-shot sounds; false while paused, stopped or inactive. Mute leaves it alone.
     bool isPlaying() const;
+    // The clip's name, empty without a clip (for traces).
+    std::string clipName() const { return clip_ ? clip_->Name() : std::string(); }
     bool isPaused() const;
     // Read head in clip samples; held while paused, 0 when stopped.
     int timeSamples() const;

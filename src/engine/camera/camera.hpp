@@ -12,6 +12,7 @@ class World;
 class Camera : public Component {
 public:
     static constexpr const char* kTypeName = "Camera";
+    static constexpr const char* kDescription = "Draws the scene from its object's pose (field of view in degrees).";
     float fieldOfView = 60;  // vertical, degrees
     float nearClipPlane = 0.3f;
     float farClipPlane = 1000;

@@ -21,6 +21,7 @@ std::span<const EnumEntry> EnumEntries(CameraBlendStyle*);
 class CameraBrain : public Component {
 public:
     static constexpr const char* kTypeName = "CameraBrain";
+    static constexpr const char* kDescription = "Places its camera from the live virtual camera of highest priority every frame.";
     float blendTime = 0.8f;  // seconds
     CameraBlendStyle blendStyle = CameraBlendStyle::EaseInOut;
 

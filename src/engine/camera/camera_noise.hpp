@@ -16,6 +16,7 @@ namespace engine {
 class CameraNoise : public Component {
 public:
     static constexpr const char* kTypeName = "CameraNoise";
+    static constexpr const char* kDescription = "Handheld shake for a virtual camera: amplitude and frequency gains over a noise profile.";
     std::shared_ptr<NoiseProfile> profile;  // none: no shake
     float amplitudeGain = 1;
     float frequencyGain = 1;

@@ -51,6 +51,7 @@ struct LensSettings {
 class VirtualCamera : public Component {
 public:
     static constexpr const char* kTypeName = "VirtualCamera";
+    static constexpr const char* kDescription = "A camera position that follows and looks at targets; the camera brain takes the live one.";
 
     int priority = 10;
     Transform* follow = nullptr;

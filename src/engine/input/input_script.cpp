@@ -1,12 +1,17 @@
 #include "engine/input/input_script.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/core/text_file.hpp"
 #include "engine/input/input.hpp"
+#include "engine/scene/member_path.hpp"
+#include "engine/scene/scene_file.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
 
@@ -45,6 +50,13 @@ Argument ParseArgument(const std::string& s) {
     if (auto r = std::from_chars(s.data(), end, i); r.ec == std::errc() && r.ptr == end) return i;
     if (float f = 0; ToFloat(s, f)) return f;
     return s;
+}
+
+std::vector<MemberStep> Steps(const std::string& dotted) {
+    std::vector<MemberStep> steps;
+    std::string unused;
+    ParseMemberPath(dotted, steps, unused);  // checked when the script was read
+    return steps;
 }
 
 }  // namespace
@@ -172,8 +184,28 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
             e.component = target.substr(colon + 1, dot - colon - 1);
             e.operation = target.substr(dot + 1);
             if (w.size() == 4) e.argument = ParseArgument(w[3]);
+        } else if (action == "set") {
+            if (w.size() < 4) return fail("expected: TIME set OBJECT/PATH:Component.field VALUE");
+            const std::string& target = w[2];
+            const std::size_t colon = target.rfind(':');
+            const std::size_t dot = colon == std::string::npos ? std::string::npos : target.find('.', colon);
+            if (colon == std::string::npos || colon == 0 || dot == std::string::npos || dot == colon + 1)
+                return fail("set target must be OBJECT/PATH:Component.field");
+            e.action = ScriptAction::Set;
+            e.name = target.substr(0, colon);
+            e.component = target.substr(colon + 1, dot - colon - 1);
+            e.operation = target.substr(dot + 1);
+            std::vector<MemberStep> steps;
+            if (std::string problem; !ParseMemberPath(e.operation, steps, problem)) return fail(problem);
+            for (std::size_t i = 3; i < w.size(); ++i) e.value += (i > 3 ? " " : "") + w[i];
+            // A bare word (an enum name, an object path) stands for the text it spells.
+            if (!nlohmann::json::accept(e.value)) {
+                if (w.size() != 4 || std::string_view("[{\"").find(e.value[0]) != std::string_view::npos)
+                    return fail("set value \"" + e.value + "\" is not in scene-file notation");
+                e.value = nlohmann::json(e.value).dump();
+            }
         } else {
-            return fail("unknown action \"" + action + "\" (key, axis, mouse, pointer, click, call)");
+            return fail("unknown action \"" + action + "\" (key, axis, mouse, pointer, click, call, set)");
         }
         events_.push_back(std::move(e));
     }
@@ -239,7 +271,54 @@ void InputScriptPlayer::Run(World& world, const ScriptEvent& e) {
             op->call(c->type().self(c), e.argument);
         }
         break;
+    case ScriptAction::Set:
+        if (SceneObject* o = target()) Set(world, *o, e);
+        break;
     }
+}
+
+void InputScriptPlayer::Set(World& world, SceneObject& object, const ScriptEvent& e) {
+    const std::string where = script_.label() + ":" + std::to_string(e.line) + ": ";
+    const std::string what = e.name + ":" + e.component + "." + e.operation;
+    if (e.component == "Transform") {
+        Vector3 v;
+        std::string error;
+        static const char* const members[] = {"position", "localPosition", "eulerAngles", "localEulerAngles"};
+        const auto* m = std::find(std::begin(members), std::end(members), e.operation);
+        if (m == std::end(members)) {
+            world.log().Error(where + "set " + what + ": Transform sets position, localPosition, eulerAngles, localEulerAngles");
+            return;
+        }
+        if (!ReadFieldValue(world, FieldTypeOf<Vector3>(), e.value, where + "set " + what, &v, error)) {
+            world.log().Error(error);
+            return;
+        }
+        Transform& t = object.transform();
+        switch (m - std::begin(members)) {
+        case 0: t.SetPosition(v); break;
+        case 1: t.SetLocalPosition(v); break;
+        case 2: t.SetEulerAngles(v); break;
+        default: t.SetLocalEulerAngles(v); break;
+        }
+        return;
+    }
+    Component* c = object.FindComponent(e.component);
+    if (!c) {
+        world.log().Error(where + "set " + what + ": " + e.name + " has no " + e.component);
+        return;
+    }
+    MemberTarget member;
+    std::string error;
+    if (!FindMember(c->type(), c->type().self(c), Steps(e.operation), member, error)) {
+        world.log().Error(where + "set " + what + ": " + error);
+        return;
+    }
+    if (!member.settable) {
+        world.log().Error(where + "set " + what + ": read-only state, derived by " + e.component + " itself");
+        return;
+    }
+    if (!ReadFieldValue(world, *member.type, e.value, where + "set " + what, member.address, error))
+        world.log().Error(error);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 //   3.0     pointer  down Canvas/Throttle  (pointer up PATH also clicks when it got the down)
 //   4.0     click    Canvas/Menu/Play      (down, up and click in one frame)
 //   5.0     call     Bike:ResetBike.Reset [argument]
+//   6.0     set      Bike:Rigidbody.velocity [0, 0, 12]   (any serialized field or settable
+//                                                         state, in scene-file notation)
 //
 // Before the first event a script may say how it is to be played, as a recording does:
 //
@@ -30,8 +32,9 @@
 namespace engine {
 
 class World;
+class SceneObject;
 
-enum class ScriptAction { KeyDown, KeyUp, Axis, AxisClear, MouseDown, MouseUp, MouseMove, PointerDown, PointerUp, Click, Call };
+enum class ScriptAction { KeyDown, KeyUp, Axis, AxisClear, MouseDown, MouseUp, MouseMove, PointerDown, PointerUp, Click, Call, Set };
 
 struct ScriptEvent {
     double time = 0;
@@ -40,7 +43,8 @@ struct ScriptEvent {
     MouseButton button = MouseButton::Left;
     std::string name;       // axis name or object path
     std::string component;  // call: component type
-    std::string operation;  // call: public operation
+    std::string operation;  // call: public operation; set: the member, "field.member[i]"
+    std::string value;      // set: the value in scene-file notation
     Argument argument;      // call argument; axis value as a float
     float values[4] = {0, 0, 0, 0};
     int line = 0;
@@ -83,6 +87,7 @@ public:
 
 private:
     void Run(World& world, const ScriptEvent& e);
+    void Set(World& world, SceneObject& object, const ScriptEvent& e);
     const InputScript& script_;
     std::size_t next_ = 0;
     std::string lastDownPath_;

@@ -16,6 +16,7 @@ namespace engine {
 class HeightFieldCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "HeightFieldCollider";
+    static constexpr const char* kDescription = "A collider over a height grid; follows the terrain tile on the same object.";
     int resolution = 0;
     Vector2 size{1, 1};
     float heightScale = 1;

@@ -41,6 +41,7 @@ private:
 class CharacterJoint : public Joint {
 public:
     static constexpr const char* kTypeName = "CharacterJoint";
+    static constexpr const char* kDescription = "A ball joint with swing and twist limits in degrees, for ragdoll limbs.";
     Vector3 axis{1, 0, 0};
     Vector3 swingAxis{0, 1, 0};
     float lowTwistLimit = -20;
@@ -54,6 +55,7 @@ public:
 class FixedJoint : public Joint {
 public:
     static constexpr const char* kTypeName = "FixedJoint";
+    static constexpr const char* kDescription = "Holds two rigid bodies together rigidly.";
     static void Reflect(Reflector<FixedJoint>& r);
 };
 

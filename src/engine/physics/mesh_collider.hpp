@@ -11,6 +11,7 @@ namespace engine {
 class MeshCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "MeshCollider";
+    static constexpr const char* kDescription = "A collider shaped by a mesh (static triangles, or a convex hull for moving bodies).";
     std::shared_ptr<const PhysicsMesh> mesh;
     bool convex = false;
 

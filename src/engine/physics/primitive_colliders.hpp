@@ -7,6 +7,7 @@ namespace engine {
 class BoxCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "BoxCollider";
+    static constexpr const char* kDescription = "A box-shaped collider, centred on its object (size in metres).";
     Vector3 center;
     Vector3 size = Vector3::One();
 
@@ -19,6 +20,7 @@ public:
 class SphereCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "SphereCollider";
+    static constexpr const char* kDescription = "A sphere-shaped collider (radius in metres).";
     Vector3 center;
     float radius = 0.5f;
 
@@ -35,6 +37,7 @@ public:
 class CapsuleCollider : public Collider {
 public:
     static constexpr const char* kTypeName = "CapsuleCollider";
+    static constexpr const char* kDescription = "A capsule-shaped collider (radius and height in metres, along one axis).";
     Vector3 center;
     float radius = 0.5f;
     float height = 2.0f;

@@ -16,8 +16,8 @@ void Rigidbody::Reflect(Reflector<Rigidbody>& r) {
         .Field("automaticCenterOfMass", &Rigidbody::automaticCenterOfMass)
         .Field("centerOfMass", &Rigidbody::centerOfMass)
         .Field("interpolation", &Rigidbody::interpolation)
-        .State("velocity", &Rigidbody::velocity_)
-        .State("angularVelocity", &Rigidbody::angularVelocity_);
+        .SettableState("velocity", &Rigidbody::velocity_)
+        .SettableState("angularVelocity", &Rigidbody::angularVelocity_);
 }
 
 void Rigidbody::OnEnable() {

@@ -23,6 +23,7 @@ struct BodyRecord;
 class Rigidbody : public Component {
 public:
     static constexpr const char* kTypeName = "Rigidbody";
+    static constexpr const char* kDescription = "A body moved by the physics engine (mass in kg, velocities in m/s and rad/s).";
 
     float mass = 1;             // kg
     float drag = 0;             // 1/s, linear damping

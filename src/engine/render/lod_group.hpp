@@ -26,6 +26,7 @@ struct LodLevel {
 class LodGroup : public Component {
 public:
     static constexpr const char* kTypeName = "LodGroup";
+    static constexpr const char* kDescription = "Levels of detail of an object: the renderers drawn at each level, most detailed first.";
 
     std::vector<LodLevel> levels;
 

@@ -42,6 +42,10 @@ public:
     // The materials a model file gives the sub-meshes, in sub-mesh order; a MeshRenderer that
     // names none of its own draws with these.
     std::vector<std::shared_ptr<RenderMaterial>> materials;
+    // Finer versions of the same shape, with the same sub-meshes and materials: detail level k
+    // (1, 2, ...) is detailLevels[k - 1]. A renderer at level k draws the finest one up to k,
+    // and this mesh at level 0; bounds come from this mesh.
+    std::vector<std::shared_ptr<Mesh>> detailLevels;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<Vector3>& normals() const { return normals_; }

@@ -12,6 +12,7 @@ namespace engine {
 class MeshFilter : public Component {
 public:
     static constexpr const char* kTypeName = "MeshFilter";
+    static constexpr const char* kDescription = "The mesh its object draws.";
 
     std::shared_ptr<Mesh> sharedMesh;
 

@@ -14,6 +14,7 @@ namespace engine {
 class MeshRenderer : public Component {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
+    static constexpr const char* kDescription = "Draws its object's mesh with materials.";
 
     std::vector<std::shared_ptr<RenderMaterial>> sharedMaterials;
     bool castShadows = true;

@@ -176,10 +176,45 @@ public:
         visited_.assign(gltf_.nodes.size(), false);
         for (int r : roots)
             if (!AddNode(*model, r, -1, why)) return nullptr;
+        GatherDetailLevels(*model);
         return model;
     }
 
 private:
+    // Nodes named "<name>.lod<k>" hold the finer versions of node <name>'s mesh: they become its
+    // detail levels and leave the node list.
+    static void GatherDetailLevels(Model& model) {
+        std::vector<bool> isLevel(model.nodes.size(), false);
+        for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+            const ModelNode& n = model.nodes[i];
+            const std::size_t dot = n.name.rfind(".lod");
+            if (dot == std::string::npos || dot + 4 >= n.name.size() || dot + 6 < n.name.size() ||
+                n.name.find_first_not_of("0123456789", dot + 4) != std::string::npos)
+                continue;
+            const int level = std::stoi(n.name.substr(dot + 4));
+            const ModelNode* base = level > 0 ? model.FindNode(n.name.substr(0, dot)) : nullptr;
+            if (!base || !base->mesh || !n.mesh) continue;
+            auto& levels = base->mesh->detailLevels;
+            if (levels.size() < static_cast<std::size_t>(level)) levels.resize(static_cast<std::size_t>(level));
+            levels[static_cast<std::size_t>(level - 1)] = n.mesh;
+            isLevel[i] = true;
+        }
+        std::vector<int> remap(model.nodes.size(), -1);
+        std::vector<ModelNode> kept;
+        for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+            if (isLevel[i]) continue;
+            remap[i] = static_cast<int>(kept.size());
+            kept.push_back(std::move(model.nodes[i]));
+        }
+        for (ModelNode& n : kept) n.parent = n.parent >= 0 ? remap[static_cast<std::size_t>(n.parent)] : -1;
+        // A level left out takes the next coarser one.
+        for (ModelNode& n : kept)
+            if (n.mesh)
+                for (std::size_t k = 0; k < n.mesh->detailLevels.size(); ++k)
+                    if (!n.mesh->detailLevels[k]) n.mesh->detailLevels[k] = k ? n.mesh->detailLevels[k - 1] : n.mesh;
+        model.nodes = std::move(kept);
+    }
+
     std::shared_ptr<RenderMaterial> MakeMaterial(const tinygltf::Material& m) const {
         auto out = std::make_shared<RenderMaterial>("Standard");
         const auto& pbr = m.pbrMetallicRoughness;
@@ -440,6 +475,15 @@ const ModelImage* Model::FindImage(std::string_view textureName) const {
 }
 
 std::shared_ptr<Mesh> Model::CombinedMesh() const {
+    std::size_t levels = 0;
+    for (const ModelNode& n : nodes)
+        if (n.mesh) levels = std::max(levels, n.mesh->detailLevels.size());
+    auto out = CombinedMesh(0);
+    for (std::size_t k = 1; k <= levels; ++k) out->detailLevels.push_back(CombinedMesh(static_cast<int>(k)));
+    return out;
+}
+
+std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
     auto out = std::make_shared<Mesh>(file);
     std::vector<Matrix4x4> toModel(nodes.size());
     std::vector<Vector3> v, n;
@@ -453,7 +497,9 @@ std::shared_ptr<Mesh> Model::CombinedMesh() const {
         const Matrix4x4 local = Matrix4x4::TRS(node.localPosition, node.localRotation, node.localScale);
         toModel[i] = node.parent >= 0 ? toModel[static_cast<std::size_t>(node.parent)] * local : local;
         if (!node.mesh) continue;
-        const Mesh& m = *node.mesh;
+        const auto& finer = node.mesh->detailLevels;
+        const int pick = std::min(level, static_cast<int>(finer.size()));
+        const Mesh& m = pick > 0 ? *finer[static_cast<std::size_t>(pick - 1)] : *node.mesh;
         const Matrix4x4 normalMatrix = toModel[i].Inverse().Transposed();
         const int base = static_cast<int>(v.size());
         for (int k = 0; k < m.vertexCount(); ++k) {

@@ -7,6 +7,9 @@
 // Frames: glTF is right-handed with +y up and +z forward, the engine left-handed with +x right;
 // reading mirrors x (positions, normals, rotations) and turns the triangles to keep their fronts.
 //
+// A node named "<name>.lod<k>" (k = 1, 2, ...) is not a node of its own: its mesh is detail
+// level k of node <name>'s mesh, drawn at the quality levels that ask for finer meshes.
+//
 // Scene files name a mesh of a model by asset path: "models/bike.glb" is every node of the
 // default scene in the model's frame, one mesh; "models/bike.glb#FrontWheel" is the mesh of
 // the node so named, in the node's own frame. A file that cannot be read, a node that is not
@@ -56,8 +59,11 @@ public:
 
     // The first node so named, or null.
     const ModelNode* FindNode(std::string_view name) const;
-    // Every node's mesh placed by its node's pose, in the model's frame.
+    // Every node's mesh placed by its node's pose, in the model's frame, with detail levels
+    // made of the nodes' own.
     std::shared_ptr<Mesh> CombinedMesh() const;
+    // The same at one detail level alone.
+    std::shared_ptr<Mesh> CombinedMesh(int level) const;
     // The image that a texture name made by this model stands for, or null.
     const ModelImage* FindImage(std::string_view textureName) const;
 };

@@ -14,6 +14,7 @@ namespace engine {
 class ModelNodes : public Component {
 public:
     static constexpr const char* kTypeName = "ModelNodes";
+    static constexpr const char* kDescription = "Builds the node tree of a model file as child objects, each drawing its own meshes.";
 
     std::shared_ptr<Model> model;  // asset path of a .glb or .gltf file
 

@@ -94,6 +94,22 @@ public:
             if (!children[i].empty()) node["children"] = children[i];
             nodes.push_back(node);
         }
+        // Detail levels as sibling nodes "<name>.lod<k>" in the same pose, after all the others.
+        for (std::size_t i = 0; i < model_.nodes.size(); ++i) {
+            const ModelNode& n = model_.nodes[i];
+            if (!n.mesh) continue;
+            for (std::size_t k = 0; k < n.mesh->detailLevels.size(); ++k) {
+                if (!n.mesh->detailLevels[k]) continue;
+                json lod = nodes[i];
+                lod.erase("children");
+                lod["name"] = n.name + ".lod" + std::to_string(k + 1);
+                lod["mesh"] = MeshIndex(*n.mesh->detailLevels[k]);
+                (n.parent < 0 ? roots : children[static_cast<std::size_t>(n.parent)]).push_back(nodes.size());
+                nodes.push_back(lod);
+            }
+        }
+        for (std::size_t i = 0; i < model_.nodes.size(); ++i)
+            if (!children[i].empty()) nodes[i]["children"] = children[i];
         doc["scenes"] = json::array({{{"nodes", roots}}});
         doc["nodes"] = nodes;
         if (!meshes_.empty()) doc["meshes"] = meshes_;
@@ -141,6 +157,12 @@ public:
 private:
     int MaterialIndex(const RenderMaterial* m) {
         if (auto it = materialIndex_.find(m); it != materialIndex_.end()) return it->second;
+        const int index = MaterialIndexByValue(m);
+        return materialIndex_[m] = index;
+    }
+
+    // Materials that read the same are written once.
+    int MaterialIndexByValue(const RenderMaterial* m) {
         const Color c = m ? m->color : Color::White();
         json pbr = {{"baseColorFactor", {c.r, c.g, c.b, c.a}},
                     {"metallicFactor", m ? m->GetFloat(kMetallicProperty, 0) : 0.0f},
@@ -149,8 +171,10 @@ private:
             if (const int image = ImageIndex(model_, m->mainTexture); image >= 0) pbr["baseColorTexture"] = {{"index", image}};
         json material = {{"pbrMetallicRoughness", pbr}};
         if (c.a < 1) material["alphaMode"] = "BLEND";
+        for (std::size_t i = 0; i < materials_.size(); ++i)
+            if (materials_[i] == material) return static_cast<int>(i);
         materials_.push_back(material);
-        return materialIndex_[m] = static_cast<int>(materials_.size()) - 1;
+        return static_cast<int>(materials_.size()) - 1;
     }
 
     int MeshIndex(const Mesh& mesh) {

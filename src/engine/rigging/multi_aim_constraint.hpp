@@ -18,6 +18,7 @@ std::span<const EnumEntry> EnumEntries(WorldUpType*);
 class MultiAimConstraint : public RigConstraint {
 public:
     static constexpr const char* kTypeName = "MultiAimConstraint";
+    static constexpr const char* kDescription = "Turns a bone to aim at weighted targets, within limits in degrees.";
 
     Transform* constrainedObject = nullptr;  // none: this component's own transform
     std::vector<WeightedTransform> sources;

@@ -13,6 +13,7 @@ namespace engine {
 class MultiParentConstraint : public RigConstraint {
 public:
     static constexpr const char* kTypeName = "MultiParentConstraint";
+    static constexpr const char* kDescription = "Moves a bone as if parented to weighted targets.";
 
     Transform* constrainedObject = nullptr;  // none: this component's own transform
     std::vector<WeightedTransform> sources;

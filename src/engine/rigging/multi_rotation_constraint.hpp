@@ -11,6 +11,7 @@ namespace engine {
 class MultiRotationConstraint : public RigConstraint {
 public:
     static constexpr const char* kTypeName = "MultiRotationConstraint";
+    static constexpr const char* kDescription = "Rotates a bone as weighted targets are rotated.";
 
     Transform* constrainedObject = nullptr;  // none: this component's own transform
     std::vector<WeightedTransform> sources;

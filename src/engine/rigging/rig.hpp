@@ -19,6 +19,7 @@ class RigConstraint;
 class Rig : public Component {
 public:
     static constexpr const char* kTypeName = "Rig";
+    static constexpr const char* kDescription = "A set of IK constraints applied together with a weight.";
     float weight = 1;  // multiplies the weight of every constraint of the rig
 
     // The rig's live constraints in evaluation order, appended to `out`.
@@ -37,6 +38,7 @@ struct RigLayer {
 class RigBuilder : public Component {
 public:
     static constexpr const char* kTypeName = "RigBuilder";
+    static constexpr const char* kDescription = "Evaluates its rigs after the frame step, in order.";
 
     // Evaluated in order. Empty: every rig on this object and its active descendants.
     std::vector<RigLayer> layers;

@@ -13,6 +13,7 @@ namespace engine {
 class TwoBoneIKConstraint : public RigConstraint {
 public:
     static constexpr const char* kTypeName = "TwoBoneIKConstraint";
+    static constexpr const char* kDescription = "Bends a two-bone chain (arm, leg) to reach a target, bending toward a hint.";
 
     Transform* root = nullptr;
     Transform* mid = nullptr;

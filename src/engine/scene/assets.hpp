@@ -30,6 +30,7 @@ public:
     void RegisterLoader(std::function<std::shared_ptr<T>(const std::filesystem::path&, World&)> load) {
         loaders_[typeid(T)] = [load](const std::filesystem::path& f, World& w) { return std::static_pointer_cast<void>(load(f, w)); };
     }
+    bool HasLoader(std::type_index type) const { return loaders_.count(type) > 0; }
     template <typename T>
     std::shared_ptr<T> Load(const std::string& path) {
         return std::static_pointer_cast<T>(LoadAs(typeid(T), path, nullptr));

@@ -55,6 +55,7 @@ public:
     }
 
     void Invoke(Args... args) const {
+        ++fireCount_;
         if (!sceneListeners.empty()) {
             Argument dynamic = ToArgument(args...);
             for (const auto& l : sceneListeners) InvokeSceneListener(l, dynamic);
@@ -68,6 +69,8 @@ public:
         if (--invoking_ == 0) Compact();
     }
 
+    // How often the event has been raised since its owner was made.
+    std::uint64_t fireCount() const { return fireCount_; }
     std::size_t listenerCount() const {
         std::size_t n = sceneListeners.size();
         for (const auto& l : listeners_) n += l.first != 0 ? 1 : 0;
@@ -98,6 +101,7 @@ private:
     mutable std::vector<std::pair<int, Listener>> listeners_;  // id 0: removed
     mutable std::vector<std::pair<int, Listener>> added_;      // added while invoking
     mutable int invoking_ = 0;
+    mutable std::uint64_t fireCount_ = 0;  // how often Invoke ran, for traces
     int nextId_ = 1;
 };
 

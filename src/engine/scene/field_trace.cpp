@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "engine/core/nearest_names.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
 
@@ -69,12 +70,11 @@ bool FieldTrace::AddColumns(const std::string& list, std::string& error) {
             return false;
         }
         c.component = parts[0];
-        c.members.assign(parts.begin() + 1, parts.end());
-        for (const std::string& m : c.members)
-            if (m.empty()) {
-                error = "trace column \"" + columnName + "\": empty member name";
-                return false;
-            }
+        std::string problem;
+        if (!ParseMemberPath(columnName.substr(colon + 1 + parts[0].size() + 1), c.members, problem)) {
+            error = "trace column \"" + columnName + "\": " + problem;
+            return false;
+        }
         columns_.push_back(std::move(c));
     }
     return true;
@@ -87,6 +87,7 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
         return false;
     }
     c.object = o->handle();
+    if (c.component == "SceneObject") return ResolveSceneObject(c, error);
     if (c.component == "Transform") {
         static const std::pair<const char*, Source> sources[] = {{"position", Source::Position},
                                                                  {"localPosition", Source::LocalPosition},
@@ -94,49 +95,107 @@ bool FieldTrace::Resolve(World& world, Column& c, std::string& error) {
                                                                  {"localEulerAngles", Source::LocalEuler},
                                                                  {"rotation", Source::Rotation}};
         // "rotation.eulerAngles" reads as the Euler angles of the rotation.
-        if (c.members.size() == 2 && c.members[1] == "eulerAngles" &&
-            (c.members[0] == "rotation" || c.members[0] == "localRotation")) {
-            c.members = {c.members[0] == "rotation" ? "eulerAngles" : "localEulerAngles"};
+        if (c.members.size() == 2 && c.members[1].name == "eulerAngles" &&
+            (c.members[0].name == "rotation" || c.members[0].name == "localRotation")) {
+            c.members = {{c.members[0].name == "rotation" ? "eulerAngles" : "localEulerAngles", -1}};
         }
-        if (c.members.size() == 1 && c.members[0] == "localRotation") {
+        if (c.members.size() == 1 && c.members[0].index < 0 && c.members[0].name == "localRotation") {
             c.source = Source::LocalRotation;
             c.type = &FieldTypeOf<Quaternion>();
             return true;
         }
-        if (c.members.size() == 1)
+        if (c.members.size() == 1 && c.members[0].index < 0)
             for (auto& [name, src] : sources)
-                if (c.members[0] == name) {
+                if (c.members[0].name == name) {
                     c.source = src;
                     c.type = src == Source::Rotation ? &FieldTypeOf<Quaternion>() : &FieldTypeOf<Vector3>();
                     return true;
                 }
-        error = "trace column \"" + c.columnName + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation";
+        error = "trace column \"" + c.columnName + "\": Transform has position, localPosition, eulerAngles, localEulerAngles, rotation, localRotation" +
+                DidYouMean(c.members[0].name, {"position", "localPosition", "eulerAngles", "localEulerAngles", "rotation", "localRotation"});
         return false;
     }
     Component* comp = o->FindComponent(c.component);
     if (!comp) {
-        error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component;
+        std::vector<std::string> components{"Transform"};
+        for (const auto& other : o->components()) components.push_back(other->type().name);
+        error = "trace column \"" + c.columnName + "\": " + c.objectPath + " has no " + c.component + DidYouMean(c.component, components);
         return false;
     }
-    const TypeInfo* type = &comp->type();
-    for (std::size_t i = 0; i < c.members.size(); ++i) {
-        const FieldInfo* f = type ? type->FindField(c.members[i]) : nullptr;
-        if (!f) {
-            error = "trace column \"" + c.columnName + "\": no field \"" + c.members[i] + "\"";
-            return false;
-        }
-        c.type = f->type;
-        type = f->type->kind == FieldKind::Record ? f->type->record() : nullptr;
+    if (ResolveSpecialMember(*comp, c)) return true;
+    MemberTarget target;
+    std::string problem;
+    if (!FindMember(comp->type(), nullptr, c.members, target, problem)) {
+        error = "trace column \"" + c.columnName + "\": " + problem;
+        return false;
     }
+    c.type = target.type;
     switch (c.type->kind) {
     case FieldKind::Bool: case FieldKind::Int: case FieldKind::Float: case FieldKind::Double: case FieldKind::Enum:
     case FieldKind::String: case FieldKind::Vector2: case FieldKind::Vector3: case FieldKind::Vector4:
     case FieldKind::Quaternion: case FieldKind::Color: case FieldKind::Color32:
+    case FieldKind::ObjectRef: case FieldKind::TransformRef: case FieldKind::ComponentRef:
         return true;
+    case FieldKind::Event:
+        error = "trace column \"" + c.columnName + "\": an event list is traced as " + c.columnName + ".count";
+        return false;
     default:
         error = "trace column \"" + c.columnName + "\": a " + std::string(c.type->name) + " cannot be traced; name one of its members";
         return false;
     }
+}
+
+bool FieldTrace::ResolveSceneObject(Column& c, std::string& error) {
+    if (c.members.size() == 1 && c.members[0].index < 0 && (c.members[0].name == "active" || c.members[0].name == "activeInHierarchy")) {
+        c.source = c.members[0].name == "active" ? Source::Active : Source::ActiveInHierarchy;
+        c.type = &FieldTypeOf<bool>();
+        return true;
+    }
+    error = "trace column \"" + c.columnName + "\": SceneObject has active and activeInHierarchy" +
+            DidYouMean(c.members.empty() ? "" : c.members[0].name, {"active", "activeInHierarchy"});
+    return false;
+}
+
+// A derived value of the component, or the fire count of one of its event lists.
+bool FieldTrace::ResolveSpecialMember(const Component& component, Column& c) {
+    if (c.members.size() == 1 && c.members[0].index < 0) {
+        if (const DerivedInfo* d = component.type().FindDerived(c.members[0].name)) {
+            c.source = Source::Derived;
+            c.derived = d;
+            c.type = d->type;
+            return true;
+        }
+    }
+    if (c.members.size() < 2 || c.members.back().name != "count" || c.members.back().index >= 0) return false;
+    std::vector<MemberStep> eventPath(c.members.begin(), c.members.end() - 1);
+    MemberTarget target;
+    std::string unused;
+    if (!FindMember(component.type(), nullptr, eventPath, target, unused) || target.type->kind != FieldKind::Event) return false;
+    c.members = std::move(eventPath);
+    c.source = Source::EventCount;
+    c.type = &FieldTypeOf<double>();  // written as a whole number
+    return true;
+}
+
+void FieldTrace::WriteReference(World& world, const FieldType& type, const void* value, std::ostream& out) {
+    const void* target = nullptr;
+    if (type.kind == FieldKind::ComponentRef) {
+        const Component* component = type.getComponent(value);
+        target = component ? &component->sceneObject() : nullptr;
+    } else if (type.kind == FieldKind::TransformRef) {
+        const Transform* t = *static_cast<const Transform* const*>(value);
+        target = t ? &t->sceneObject() : nullptr;
+    } else {
+        target = *static_cast<const SceneObject* const*>(value);
+    }
+    out << ',';
+    if (!target) return;
+    // Only a live object is named: a reference may outlive what it pointed at.
+    const SceneObject* live = nullptr;
+    world.ForEachObject([&](SceneObject& o) {
+        if (&o == target) live = &o;
+    });
+    if (live && !live->destroyed()) out << '"' << live->path() << '"';
 }
 
 bool FieldTrace::Begin(World& world, std::string& error) {
@@ -178,19 +237,28 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
     case Source::LocalEuler: { Vector3 v = t.localEulerAngles(); vec(&v.x, 3); return true; }
     case Source::Rotation: { Quaternion q = t.rotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
     case Source::LocalRotation: { Quaternion q = t.localRotation(); float f[4] = {q.x, q.y, q.z, q.w}; vec(f, 4); return true; }
-    case Source::Field: break;
+    case Source::Active: out << ',' << (o->activeSelf() ? 1 : 0); return true;
+    case Source::ActiveInHierarchy: out << ',' << (o->activeInHierarchy() ? 1 : 0); return true;
+    case Source::Field: case Source::EventCount: case Source::Derived: break;
     }
     Component* comp = o->FindComponent(c.component);
     if (!comp) return false;
-    void* p = comp->type().self(comp);
-    const TypeInfo* type = &comp->type();
+    void* p = nullptr;
     const FieldType* ft = nullptr;
-    for (const std::string& m : c.members) {
-        const FieldInfo* f = type ? type->FindField(m) : nullptr;
-        if (!f) return false;
-        p = f->access(p);
-        ft = f->type;
-        type = ft->kind == FieldKind::Record ? ft->record() : nullptr;
+    if (c.source == Source::Derived) {
+        ft = c.derived->type;
+        p = ft->kind == FieldKind::String ? static_cast<void*>(&scratchText_) : static_cast<void*>(scratchValue_);
+        c.derived->read(comp->type().self(comp), p);
+    } else {
+        // An element the array does not have (yet) leaves its cells empty.
+        MemberTarget target;
+        if (!FindMember(comp->type(), comp->type().self(comp), c.members, target, scratchError_)) return false;
+        p = target.address;
+        ft = target.type;
+        if (c.source == Source::EventCount) {
+            out << ',' << ft->fireCount(p);
+            return true;
+        }
     }
     if (!ft || ft->kind != c.type->kind) return false;
     switch (ft->kind) {
@@ -217,6 +285,9 @@ bool FieldTrace::WriteValue(World& world, Column& c, std::ostream& out) {
         out << ',' << int(c32->r) << ',' << int(c32->g) << ',' << int(c32->b) << ',' << int(c32->a);
         return true;
     }
+    case FieldKind::ObjectRef: case FieldKind::TransformRef: case FieldKind::ComponentRef:
+        WriteReference(world, *ft, p, out);
+        return true;
     default: return false;
     }
 }

@@ -78,8 +78,9 @@ struct FieldType {
     std::shared_ptr<void> (*createAsset)() = nullptr;  // data assets: a default-made instance
     void (*setAsset)(void*, std::shared_ptr<void>) = nullptr;
 
-    // Event: the scene listeners of an Event<...>.
+    // Event: the scene listeners of an Event<...>, and how often it fired.
     std::vector<SceneListener>* (*sceneListeners)(void*) = nullptr;
+    std::uint64_t (*fireCount)(const void*) = nullptr;
 };
 
 inline FieldType MakeField(FieldKind kind, const char* name) {

@@ -586,6 +586,7 @@ public:
                 // An asset written inline: a private instance of the record.
                 std::shared_ptr<void> a = t.createAsset();
                 if (!ReadRecordFields(*t.record(), j, at, a.get(), context)) return false;
+                if (t.record()->setSourceLocation) t.record()->setSourceLocation(a.get(), label_ + ": " + at);
                 t.setAsset(dst, a);
                 return true;
             }
@@ -777,6 +778,19 @@ bool ReadDataAssetFile(World& world, const std::filesystem::path& file, const Ty
         return false;
     }
     if (!r.ReadRecordFields(record, j["fields"], "/fields", object, nullptr)) {
+        error = r.error();
+        return false;
+    }
+    if (record.setSourceLocation) record.setSourceLocation(object, file.string() + ": /fields");
+    return true;
+}
+
+bool ReadFieldValue(World& world, const FieldType& type, const std::string& json, const std::string& label, void* field,
+                    std::string& error) {
+    Json j;
+    if (!Parse(world, json, label, j, error)) return false;
+    Reader r(world, label, nullptr);
+    if (!r.ReadValue(type, j, "", field, nullptr)) {
         error = r.error();
         return false;
     }

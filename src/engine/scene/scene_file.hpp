@@ -13,6 +13,7 @@ class World;
 class SceneObject;
 class Template;
 struct TypeInfo;
+struct FieldType;
 
 struct SceneFileContent {
     std::string sceneName;              // "scene" of the file, else the file's stem
@@ -28,6 +29,10 @@ std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::
 // Fills a reflected record from a data-asset file {"type": name, "fields": {...}}.
 bool ReadDataAssetFile(World& world, const std::filesystem::path& file, const TypeInfo& record, void* object,
                        std::string& error);
+// Sets one value from its scene-file notation (input scripts' `set`); references are looked up
+// among the objects in the world. False with `error` ("LABEL: problem") when it does not fit.
+bool ReadFieldValue(World& world, const FieldType& type, const std::string& json, const std::string& label, void* field,
+                    std::string& error);
 // Drops dormant objects that a caller decided not to use.
 void DiscardDormant(World& world, std::vector<SceneObject*>& roots);
 

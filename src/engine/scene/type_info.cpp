@@ -11,6 +11,12 @@ const FieldInfo* TypeInfo::FindField(std::string_view n) const {
     return nullptr;
 }
 
+const DerivedInfo* TypeInfo::FindDerived(std::string_view n) const {
+    for (const DerivedInfo& d : derived)
+        if (d.name == n) return &d;
+    return nullptr;
+}
+
 const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
     for (const OperationInfo& o : operations)
         if (o.name == n) return &o;

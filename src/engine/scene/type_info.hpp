@@ -30,7 +30,15 @@ struct FieldInfo {
     std::string name;
     const FieldType* type = nullptr;
     std::function<void*(void*)> access;  // object address (as its own type) -> field address
-    bool serialized = true;              // false: run-time state, read by traces only
+    bool serialized = true;              // false: run-time state, read by traces
+    bool settable = true;                // false: derived each step, read-only to scripts
+};
+
+// A value a type computes on request (a source's playing flag): traced, never stored or set.
+struct DerivedInfo {
+    std::string name;
+    const FieldType* type = nullptr;
+    std::function<void(const void* self, void* out)> read;  // out: a value of `type`
 };
 
 enum class ParamKind { None, Bool, Int, Float, String };
@@ -43,14 +51,20 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
+    std::string description;  // one line, from T::kDescription
     std::vector<FieldInfo> fields;
+    std::vector<DerivedInfo> derived;
     std::vector<OperationInfo> operations;
     bool isComponent = false;
     std::function<std::unique_ptr<Component>()> create;  // components only
     void* (*self)(Component*) = nullptr;                   // component -> its own type's address
     int executionOrder = 0;                                // lower runs earlier within a phase
+    // Records that check themselves later (at creation) learn where a file described them,
+    // "FILE: /json/pointer", so that their messages can name it.
+    void (*setSourceLocation)(void* self, const std::string& where) = nullptr;
 
     const FieldInfo* FindField(std::string_view n) const;
+    const DerivedInfo* FindDerived(std::string_view n) const;
     const OperationInfo* FindOperation(std::string_view n) const;
 };
 
@@ -65,10 +79,30 @@ public:
         info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), true});
         return *this;
     }
+    // Run-time state that the type derives itself: traced, never set from outside.
     template <typename M, typename B>
     Reflector& State(const char* name, M B::*member) {
         static_assert(std::is_base_of_v<B, T>);
-        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false});
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, false});
+        return *this;
+    }
+    // A value computed by a const getter, for traces: bool, int, float, Vector3 or text.
+    template <typename R, typename B>
+    Reflector& Derived(const char* name, R (B::*getter)() const) {
+        static_assert(std::is_base_of_v<B, T>);
+        using V = std::remove_cvref_t<R>;
+        static_assert(std::is_same_v<V, bool> || std::is_same_v<V, int> || std::is_same_v<V, float> ||
+                      std::is_same_v<V, Vector3> || std::is_same_v<V, std::string>);
+        info_.derived.push_back({name, &FieldTypeOf<V>(), [getter](const void* o, void* out) {
+                                     *static_cast<V*>(out) = (static_cast<const T*>(o)->*getter)();
+                                 }});
+        return *this;
+    }
+    // Run-time state that scripts may set to start from a given state (a body's velocity).
+    template <typename M, typename B>
+    Reflector& SettableState(const char* name, M B::*member) {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.fields.push_back({name, &FieldTypeOf<M>(), Access(member), false, true});
         return *this;
     }
     template <typename B>
@@ -141,6 +175,7 @@ const TypeInfo& TypeInfoOf() {
     static const TypeInfo info = [] {
         TypeInfo t;
         t.name = TypeNameOf<T>();
+        if constexpr (requires { T::kDescription; }) t.description = T::kDescription;
         if constexpr (std::is_base_of_v<Component, T>) {
             t.isComponent = true;
             if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
@@ -151,6 +186,8 @@ const TypeInfo& TypeInfoOf() {
             Reflector<T> r(t);
             T::Reflect(r);
         }
+        if constexpr (requires(T& v, const std::string& w) { v.SetSourceLocation(w); })
+            t.setSourceLocation = [](void* self, const std::string& where) { static_cast<T*>(self)->SetSourceLocation(where); };
         return t;
     }();
     return info;
@@ -273,6 +310,7 @@ const FieldType& FieldTypeOf() {
         static const FieldType t = [] {
             FieldType f = MakeField(FieldKind::Event, "event");
             f.sceneListeners = [](void* p) { return &static_cast<T*>(p)->sceneListeners; };
+            f.fireCount = [](const void* p) { return static_cast<const T*>(p)->fireCount(); };
             return Assignable<T>(f);
         }();
         return t;

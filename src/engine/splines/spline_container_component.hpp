@@ -42,6 +42,7 @@ struct SplineRecord {
 class SplineContainerComponent : public Component {
 public:
     static constexpr const char* kTypeName = "SplineContainer";
+    static constexpr const char* kDescription = "Holds splines in its object's local space for other components to follow or fill.";
 
     std::vector<SplineRecord> splines;
 

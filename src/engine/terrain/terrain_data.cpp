@@ -52,22 +52,27 @@ void TerrainData::Reflect(Reflector<TerrainData>& r) {
 void TerrainData::Prepare(Log& log, const std::string& label, const std::filesystem::path& assetRoot, Vector3 origin) {
     if (prepared_) return;
     prepared_ = true;
-    auto error = [&](const std::string& text) { log.Error(label + ": " + text); };
+    // "member: problem", placed at the JSON location of the member when a file described the
+    // data, else after the tile's label.
+    auto error = [&](const std::string& memberAndProblem) {
+        log.Error(sourceLocation_.empty() ? label + ": " + memberAndProblem
+                                          : sourceLocation_ + "/" + memberAndProblem + " (" + label + ")");
+    };
 
     if (!(size.x > 0) || !(size.y > 0) || !(size.z > 0) || !std::isfinite(size.x + size.y + size.z)) {
-        error("size must be above 0 on every axis, is (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
+        error("size: must be above 0 on every axis, is (" + std::to_string(size.x) + ", " + std::to_string(size.y) +
               ", " + std::to_string(size.z) + "); using (64, 32, 64)");
         size = {64, 32, 64};
     }
     if (int valid = ValidHeightmapResolution(heightmapResolution); valid != heightmapResolution) {
-        error("heightmapResolution " + std::to_string(heightmapResolution) + " is not 2^n + 1 from 3 to 4097; using " +
+        error("heightmapResolution: " + std::to_string(heightmapResolution) + " is not 2^n + 1 from 3 to 4097; using " +
               std::to_string(valid));
         heightmapResolution = valid;
     }
     auto checkMap = [&](int& res, const char* name) {
         if (res < 1 || res > kMaxMapResolution) {
             int fixed = std::clamp(res, 1, kMaxMapResolution);
-            error(std::string(name) + " " + std::to_string(res) + " is outside 1 … 4096; using " + std::to_string(fixed));
+            error(std::string(name) + ": " + std::to_string(res) + " is outside 1 … 4096; using " + std::to_string(fixed));
             res = fixed;
         }
     };
@@ -98,7 +103,8 @@ void TerrainData::Prepare(Log& log, const std::string& label, const std::filesys
     } else
         return;
     if (!codes) {
-        error(codes.error + "; the tile stays flat");
+        // Problems with the values or noise name their member; those of a height file name the file.
+        error((codes.error.starts_with("heights/") ? "" : "heights/file: ") + codes.error + "; the tile stays flat");
         return;
     }
     SetHeightCodes(codes.codes);

@@ -72,6 +72,9 @@ public:
     // `assetRoot` resolves the height file; `origin` is the world position of the tile's −x,
     // −z corner, where noise is sampled. Runs once; later calls do nothing.
     void Prepare(Log& log, const std::string& label, const std::filesystem::path& assetRoot, Vector3 origin);
+    // Where a file described this data ("FILE: /json/pointer"); Prepare's messages start there.
+    void SetSourceLocation(const std::string& where) { sourceLocation_ = where; }
+    const std::string& sourceLocation() const { return sourceLocation_; }
     bool prepared() const { return prepared_; }
 
     // --- size and resolutions
@@ -197,6 +200,7 @@ private:
     int alphaRes_ = 0, detailRes_ = 0;
     int alphaLayers_ = 0;  // layers the alpha textures were made for
     bool prepared_ = false;
+    std::string sourceLocation_;
     std::vector<std::uint16_t> heightCodes_;
     std::vector<std::uint8_t> holeMask_;
     std::unique_ptr<RenderTexture> heightmapTexture_;

@@ -28,6 +28,7 @@ class World;
 class TerrainTile : public Component {
 public:
     static constexpr const char* kTypeName = "TerrainTile";
+    static constexpr const char* kDescription = "A terrain tile: height, alpha, hole and detail maps, layers and trees over a square.";
 
     std::shared_ptr<TerrainData> terrainData;  // may be missing: the tile is then not usable
     TerrainTile* leftNeighbor = nullptr;

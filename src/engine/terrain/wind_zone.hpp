@@ -16,6 +16,7 @@ std::span<const EnumEntry> EnumEntries(WindZoneMode*);
 class WindZone : public Component {
 public:
     static constexpr const char* kTypeName = "WindZone";
+    static constexpr const char* kDescription = "A point wind of a radius and strength that the wind controller can name.";
     WindZoneMode mode = WindZoneMode::Spherical;
     float radius = 20;            // metres, spherical zones
     float windMain = 1;           // main strength

@@ -12,6 +12,7 @@ namespace engine {
 class Button : public Component, public PointerHandler {
 public:
     static constexpr const char* kTypeName = "Button";
+    static constexpr const char* kDescription = "A UI button that raises onClick when pressed and released over it.";
 
     bool interactable = true;
     Image* targetGraphic = nullptr;

@@ -14,6 +14,7 @@ namespace engine {
 class Canvas : public Component {
 public:
     static constexpr const char* kTypeName = "Canvas";
+    static constexpr const char* kDescription = "Root of a UI: lays out its rect transforms on the screen and receives pointer events.";
 
     Vector2 referenceResolution{1920, 1080};
     float matchWidthOrHeight = 0.5f;

@@ -10,6 +10,7 @@ namespace engine {
 class Image : public Graphic {
 public:
     static constexpr const char* kTypeName = "Image";
+    static constexpr const char* kDescription = "A UI rectangle: its sprite tinted by its colour, or the plain colour.";
 
     std::string sprite;  // texture name; empty draws the plain colour
 

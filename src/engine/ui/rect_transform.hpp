@@ -19,6 +19,7 @@ class Canvas;
 class RectTransform : public Component {
 public:
     static constexpr const char* kTypeName = "RectTransform";
+    static constexpr const char* kDescription = "A UI element's rectangle: anchors, pivot, position and size in screen units.";
 
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};

@@ -12,6 +12,7 @@ namespace engine {
 class Slider : public Component {
 public:
     static constexpr const char* kTypeName = "Slider";
+    static constexpr const char* kDescription = "A UI slider: a value between minValue and maxValue; each change raises onValueChanged.";
 
     bool interactable = true;
     Event<float> onValueChanged;

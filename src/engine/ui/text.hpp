@@ -25,6 +25,7 @@ std::span<const EnumEntry> EnumEntries(TextAnchor*);
 class Text : public Graphic {
 public:
     static constexpr const char* kTypeName = "Text";
+    static constexpr const char* kDescription = "A UI text label.";
 
     Text() { raycastTarget = false; }
 

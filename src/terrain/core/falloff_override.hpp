@@ -11,6 +11,7 @@ namespace rivlo {
 class FalloffOverride : public engine::Component {
 public:
     static constexpr const char* kTypeName = "FalloffOverride";
+    static constexpr const char* kDescription = "Replaces the falloff of every stamp below it with its own.";
 
     FalloffFilter filter;
 

@@ -34,6 +34,7 @@
 
 namespace engine {
 class GpuDevice;
+class GraphicsBuffer;
 class RenderTexture;
 class TerrainTile;
 class World;
@@ -47,6 +48,7 @@ class RoadSystem;
 class Geoloom : public engine::Component {
 public:
     static constexpr const char* kTypeName = "Geoloom";
+    static constexpr const char* kDescription = "Composes the terrain tiles below it from the stamps below it whenever a stamp changes.";
     static constexpr const char* kHeightRt1Name = "Geoloom::GenerateHeights:rt1";
     static constexpr const char* kHeightRt2Name = "Geoloom::GenerateHeights:rt2";
     static constexpr const char* kHeightSeamShaderName = "GeoloomHeightSeamer";
@@ -83,6 +85,7 @@ public:
     bool _isModifyingTerrain = false;
     bool _isAddingHeightStamp = false;
     std::array<float, 32> indexRemap{};
+    std::unique_ptr<engine::GraphicsBuffer> indexRemapBuffer;  // exists during an alpha seam pass
     std::vector<std::pair<Road*, RoadSystem*>> roadJobs;
     std::vector<RoadSystem*> roadSystems;
     std::optional<engine::Bounds> roadUpdateBounds;
@@ -150,6 +153,11 @@ public:
     // --- seams
     void SeamHeightMaps(DataCache& cache);
     void SeamAlphaMaps(DataCache& cache);
+    // Fills indexRemap for the neighbour's layers (at most 32; later entries keep their values),
+    // uploads it and binds it as "_Mapping" to the alpha seam kernel.
+    void MapIndecies(int kernelIndex, engine::TerrainTile& terrain, engine::TerrainTile& neighbor);
+    // Position of `layer` (the same object) in `protos`, or −1.
+    static float FindIndex(const TerrainLayerList& protos, const std::shared_ptr<engine::TerrainLayer>& layer);
 
     // The box a tile is composed against: centre (x + sx/2, y, z + sz/2), the extents of the
     // tile data's bounds; the empty box at the origin for a missing tile or data.

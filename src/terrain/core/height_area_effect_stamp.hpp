@@ -17,6 +17,7 @@ namespace rivlo {
 class HeightAreaEffectStamp : public Stamp, public IHeightModifier {
 public:
     static constexpr const char* kTypeName = "HeightAreaEffectStamp";
+    static constexpr const char* kDescription = "Terraces, beach shelves, remap curves or noise on the heights inside its area.";
     enum class EffectType { Terrace = 0, Beach = 1, RemapCurve = 2, Noise = 3 };
 
     EffectType effectType = EffectType::Terrace;

@@ -21,6 +21,7 @@ namespace rivlo {
 class HeightStamp : public Stamp, public IHeightModifier {
 public:
     static constexpr const char* kTypeName = "HeightStamp";
+    static constexpr const char* kDescription = "Stamps a height image into the tiles it covers, combined with the heights composed so far.";
     using CombineMode = rivlo::CombineMode;
 
     std::shared_ptr<engine::Texture2D> stamp;  // the height shape; set in code or from stampImage

@@ -24,6 +24,7 @@ namespace rivlo {
 class MeshStamp : public Stamp, public IHeightModifier {
 public:
     static constexpr const char* kTypeName = "MeshStamp";
+    static constexpr const char* kDescription = "Stamps the meshes of a target object into the terrain from a captured depth image.";
     enum class Resolution { k32 = 32, k64 = 64, k128 = 128, k256 = 256, k512 = 512, k1024 = 1024, k2048 = 2048 };
     enum class BlendMode { Add = 0, Subtract = 1, Fillaround = 2, Connect = 3 };
 

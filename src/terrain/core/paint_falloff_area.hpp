@@ -12,6 +12,7 @@ namespace rivlo {
 class PaintFalloffArea : public Stamp {
 public:
     static constexpr const char* kTypeName = "PaintFalloffArea";
+    static constexpr const char* kDescription = "A hand-painted mask that scales the falloff of the stamps that name it.";
 
     PaintMask paintMask;
     bool clampOutsideOfBounds = true;

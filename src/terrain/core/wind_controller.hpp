@@ -20,6 +20,7 @@ namespace rivlo {
 class WindController : public engine::Component {
 public:
     static constexpr const char* kTypeName = "WindController";
+    static constexpr const char* kDescription = "Publishes the world's wind for vegetation: speed, turbulence, gusts and up to four point winds.";
     // km/h to m/s, as the vegetation shaders were tuned (not 1 / 3.6 exactly).
     static constexpr float kKmhToMs = 0.2777f;
     static constexpr float kMinWorldSize = 0.01f;  // metres; smaller sizes count as this

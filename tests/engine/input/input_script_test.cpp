@@ -4,6 +4,8 @@
 
 #include "engine/input/input.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/physics/rigidbody.hpp"
+#include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
 #include "support/test_world.hpp"
 
@@ -30,6 +32,10 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
         {"length -2\n", "demo.txt:1: length must be a number of seconds"},
         {"scene\n", "demo.txt:1: expected: scene VALUE"},
         {"0 key down W\nfps 60\n", "demo.txt:2: \"fps\" belongs before the first event"},
+        {"0 set Bike.speed 3\n", "demo.txt:1: set target must be OBJECT/PATH:Component.field"},
+        {"0 set Bike:Tuner.gears[x] 3\n", "demo.txt:1: \"gears[x]\" is not a member name"},
+        {"0 set Bike:Tuner.gain\n", "demo.txt:1: expected: TIME set OBJECT/PATH:Component.field VALUE"},
+        {"0 set Bike:Tuner.gain [1, \n", "demo.txt:1: set value \"[1,\" is not in scene-file notation"},
     };
     for (const Case& c : cases) {
         InputScript s;
@@ -102,6 +108,80 @@ TEST(InputScript, PointerEventsReachTheNamedObject) {
     EXPECT_EQ(brake.events, (std::vector<std::string>{"down", "up", "click"}));
     EXPECT_EQ(world.log().CountContaining(LogLevel::Warning, "s.txt:4: no object \"Canvas/Nowhere\""), 1u);
     EXPECT_TRUE(player.finished());
+}
+
+enum class Mode { Calm, Angry };
+std::span<const EnumEntry> EnumEntries(Mode*) {
+    static const EnumEntry entries[] = {{0, "Calm"}, {1, "Angry"}};
+    return entries;
+}
+
+struct Tuning {
+    float grip = 1;
+    static void Reflect(Reflector<Tuning>& r) { r.Field("grip", &Tuning::grip); }
+};
+
+struct Tuner : Component {
+    static constexpr const char* kTypeName = "Tuner";
+    float gain = 1;
+    Tuning tuning;
+    std::vector<float> gears{6, 12};
+    Mode mode = Mode::Calm;
+    float derivedSpeed = 0;  // recomputed every step
+    void OnFrame() override { derivedSpeed = gain * 2; }
+    static void Reflect(Reflector<Tuner>& r) {
+        r.Field("gain", &Tuner::gain)
+            .Field("tuning", &Tuner::tuning)
+            .Field("gears", &Tuner::gears)
+            .Field("mode", &Tuner::mode)
+            .State("derivedSpeed", &Tuner::derivedSpeed);
+    }
+};
+
+// `set` starts a ride from a chosen state: fields, members and elements at the frame boundary
+// of their time, with errors for what cannot be set.
+TEST(InputScript, SetChangesValuesAtTheirTime) {
+    World world(Settings());
+    Tuner& tuner = world.CreateObject("Bike").AddComponent<Tuner>();
+    Rigidbody& body = world.Find("Bike")->AddComponent<Rigidbody>();
+    body.useGravity = false;
+    InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Parse("0.5 set Bike:Tuner.gain 4\n"
+                             "0.5 set Bike:Tuner.tuning.grip 0.25\n"
+                             "0.5 set Bike:Tuner.gears[1] 30\n"
+                             "0.5 set Bike:Tuner.mode Angry\n"
+                             "0.5 set Bike:Transform.position [1, 2, 3]\n"
+                             "0.5 set Bike:Rigidbody.velocity [0, 0, 12]\n"
+                             "0.6 set Bike:Tuner.derivedSpeed 9\n"
+                             "0.6 set Bike:Tuner.gian 2\n"
+                             "0.6 set Bike:Tuner.gears[7] 1\n"
+                             "0.6 set Bike:Tuner.gain \"fast\"\n",
+                             "tune.txt", error))
+        << error;
+    InputScriptPlayer player(script);
+    for (int frame = 0; frame < 40; ++frame) {
+        player.Apply(world, frame / 60.0);
+        if (frame == 29) {
+            EXPECT_EQ(tuner.gain, 1) << "not before its time";
+        }
+        if (frame == 30) {
+            EXPECT_EQ(tuner.gain, 4) << "at the start of the frame that begins at 0.5 s";
+            EXPECT_EQ(body.velocity(), Vector3(0, 0, 12));
+        }
+        world.Tick(1.0f / 60);
+    }
+    EXPECT_EQ(tuner.tuning.grip, 0.25f);
+    EXPECT_EQ(tuner.gears, (std::vector<float>{6, 30}));
+    EXPECT_EQ(tuner.mode, Mode::Angry);
+    // 12 m/s for the fixed steps of the last 10 frames (0.02 s each).
+    EXPECT_NEAR(world.Find("Bike")->transform().position().z, 3 + 12 * 0.16f, 0.25f) << "the body rode on at 12 m/s";
+    EXPECT_EQ(tuner.derivedSpeed, 8) << "read-only state is left alone";
+    EXPECT_EQ(world.log().CountContaining(LogLevel::Error, "tune.txt:7: set Bike:Tuner.derivedSpeed: read-only state"), 1u);
+    EXPECT_EQ(world.log().CountContaining(LogLevel::Error, "tune.txt:8: set Bike:Tuner.gian: no field \"gian\" in Tuner; did you mean \"gain\"?"), 1u);
+    EXPECT_EQ(world.log().CountContaining(LogLevel::Error, "tune.txt:9: set Bike:Tuner.gears[7]: gears has 2 elements"), 1u);
+    EXPECT_EQ(world.log().CountContaining(LogLevel::Error, "tune.txt:10: set Bike:Tuner.gain"), 1u);
+    EXPECT_EQ(tuner.gain, 4);
 }
 
 }  // namespace

@@ -150,6 +150,24 @@ TEST(ModelFile, NodeHierarchyKeepsParentsAndPoses) {
     EXPECT_TRUE(found);
 }
 
+TEST(ModelFile, DetailLevelsTravelWithTheirNode) {
+    Model original = PanelModel();
+    auto finer = TwoQuads();
+    finer->name = "finer panel";
+    original.nodes[1].mesh->detailLevels = {finer};
+    std::string error;
+    const auto file = testing::TestFolder() / "levels.glb";
+    ASSERT_TRUE(WriteModelFile(original, file, error)) << error;
+    auto model = ReadModelFile(file, error);
+    ASSERT_TRUE(model) << error;
+    ASSERT_EQ(model->nodes.size(), 3u) << "the level is no node of its own";
+    const Mesh& panel = *model->FindNode("Panel")->mesh;
+    ASSERT_EQ(panel.detailLevels.size(), 1u);
+    EXPECT_EQ(panel.detailLevels[0]->name, "finer panel");
+    EXPECT_EQ(panel.detailLevels[0]->subMeshCount(), 2);
+    EXPECT_EQ(model->CombinedMesh()->detailLevels.size(), 1u);
+}
+
 TEST(ModelFile, ScenesNameMeshesByAssetPathAndBuildNodesAsChildren) {
     WorldSettings settings = testing::IsolatedWorldSettings();
     std::string error;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "engine/audio/audio_clip.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/core/mathf.hpp"
 #include "engine/jobs/job_system.hpp"
 #include "engine/scene/field_trace.hpp"
@@ -17,12 +19,18 @@ struct Orbiter : Component {
     float radius = 2;
     float angle = 0;
     Limits limits;
+    std::vector<float> gearSpeeds{6, 12};
+    std::vector<Limits> stages = std::vector<Limits>(1);
     void OnFixedStep() override {
         angle += 90 * time().deltaTime();
         transform().SetPosition({radius * std::cos(angle * mathf::kDeg2Rad), random().Value(), radius * std::sin(angle * mathf::kDeg2Rad)});
     }
     static void Reflect(Reflector<Orbiter>& r) {
-        r.Field("radius", &Orbiter::radius).Field("limits", &Orbiter::limits).State("angle", &Orbiter::angle);
+        r.Field("radius", &Orbiter::radius)
+            .Field("limits", &Orbiter::limits)
+            .Field("gearSpeeds", &Orbiter::gearSpeeds)
+            .Field("stages", &Orbiter::stages)
+            .State("angle", &Orbiter::angle);
     }
 };
 
@@ -95,6 +103,12 @@ TEST(FieldTrace, UnknownColumnsAreNamed) {
         {"Moon:Orbiter.spin", "no field \"spin\""},
         {"Moon:Orbiter.limits", "cannot be traced; name one of its members"},
         {"Moon:Transform.scale", "Transform has position"},
+        // The nearest names answer a typing mistake.
+        {"Moon:Orbiter.angel", "no field \"angel\" in Orbiter; did you mean \"angle\"?"},
+        {"Moon:Orbiter.gearspeed", "did you mean \"gearSpeeds\"?"},
+        {"Moon:Orbitter.angle", "Moon has no Orbitter; did you mean \"Orbiter\"?"},
+        {"Moon:Transform.postion", "did you mean \"position\"?"},
+        {"Moon:Orbiter.radius[0]", "radius is a float, not an array"},
     };
     for (auto [columnName, expected] : cases) {
         FieldTrace t;
@@ -106,6 +120,84 @@ TEST(FieldTrace, UnknownColumnsAreNamed) {
     FieldTrace t;
     std::string error;
     EXPECT_FALSE(t.AddColumns("Moon.angle", error));
+    for (const char* malformed : {"Moon:Orbiter.gearSpeeds[", "Moon:Orbiter.gearSpeeds[x]", "Moon:Orbiter.gearSpeeds[-1]"}) {
+        FieldTrace m;
+        EXPECT_FALSE(m.AddColumns(malformed, error)) << malformed;
+        EXPECT_NE(error.find("name or name[index]"), std::string::npos) << error;
+    }
+}
+
+TEST(FieldTrace, ArrayElementsAreTraced) {
+    World world(TestWorldSettings("trace-array"));
+    Orbiter& moon = world.CreateObject("Moon").AddComponent<Orbiter>();
+    moon.stages[0].high = 7;
+    FieldTrace trace;
+    std::string error;
+    ASSERT_TRUE(trace.AddColumns("Moon:Orbiter.gearSpeeds[1],Moon:Orbiter.stages[0].high,Moon:Orbiter.gearSpeeds[5]", error));
+    world.Tick(1.0f / 60);
+    ASSERT_TRUE(trace.Begin(world, error)) << error;
+    std::ostringstream out;
+    trace.WriteHeader(out);
+    trace.WriteRow(world, out, 0, 0.5);
+    moon.gearSpeeds.resize(6, 40);
+    trace.WriteRow(world, out, 1, 1);
+    EXPECT_EQ(out.str(),
+              "frame,time,Moon:Orbiter.gearSpeeds[1],Moon:Orbiter.stages[0].high,Moon:Orbiter.gearSpeeds[5]\n"
+              "0,0.5,12,7,\n"  // an element the array does not have yet: an empty cell
+              "1,1,12,7,40\n");
+}
+
+struct Lapper : Component {
+    static constexpr const char* kTypeName = "Lapper";
+    SceneObject* partner = nullptr;
+    Event<> onLap;
+    int frames = 0;
+    void OnFrame() override {
+        if (++frames % 2 == 0) onLap.Invoke();
+    }
+    static void Reflect(Reflector<Lapper>& r) { r.Field("partner", &Lapper::partner).Field("onLap", &Lapper::onLap); }
+};
+
+// What a tuner needs beside numbers: whether objects are active, what a reference points at,
+// whether a source plays and what, and how often an event fired.
+TEST(FieldTrace, ActiveStateReferencesSoundAndEventCounts) {
+    World world(TestWorldSettings("trace-more"));
+    SceneObject& moon = world.CreateObject("Moon");
+    SceneObject& sun = world.CreateObject("Sun");
+    Lapper& lapper = moon.AddComponent<Lapper>();
+    lapper.partner = &sun;
+    AudioSource& source = moon.AddComponent<AudioSource>();
+    source.SetClip(AudioClip::Create("hum", 48000, 1, 48000));
+    FieldTrace trace;
+    std::string error;
+    ASSERT_TRUE(trace.AddColumns("Sun:SceneObject.active,Moon:Lapper.partner,Moon:Lapper.onLap.count,"
+                                 "Moon:AudioSource.isPlaying,Moon:AudioSource.clipName",
+                                 error));
+    std::ostringstream out;
+    for (int f = 0; f < 4; ++f) {
+        if (f == 1) source.Play();
+        if (f == 2) {
+            sun.SetActive(false);
+            lapper.partner = nullptr;
+        }
+        world.Tick(1.0f / 60);
+        if (f == 0) {
+            ASSERT_TRUE(trace.Begin(world, error)) << error;
+            trace.WriteHeader(out);
+        }
+        trace.WriteRow(world, out, f, f);
+    }
+    EXPECT_EQ(out.str(),
+              "frame,time,Sun:SceneObject.active,Moon:Lapper.partner,Moon:Lapper.onLap.count,Moon:AudioSource.isPlaying,"
+              "Moon:AudioSource.clipName\n"
+              "0,0,1,\"Sun\",0,0,\"hum\"\n"
+              "1,1,1,\"Sun\",1,1,\"hum\"\n"
+              "2,2,0,,1,1,\"hum\"\n"
+              "3,3,0,,2,1,\"hum\"\n");
+    FieldTrace bad;
+    ASSERT_TRUE(bad.AddColumns("Moon:Lapper.onLap", error));
+    EXPECT_FALSE(bad.Begin(world, error));
+    EXPECT_NE(error.find("traced as Moon:Lapper.onLap.count"), std::string::npos) << error;
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST(TerrainSceneHeights, MalformedInputsAreNamed) {
          {"only one of values, noise and file"}},
         {"bad noise", "", {}, R"({"heightmapResolution": 3, "heights": {"noise": {"wavelength": 0}}})",
          {"heights/noise/wavelength", "above 0"}},
-        {"resolution not 2^n + 1", "", {}, R"({"heightmapResolution": 30})", {"heightmapResolution 30", "using 33"}},
+        {"resolution not 2^n + 1", "", {}, R"({"heightmapResolution": 30})", {"heightmapResolution: 30", "using 33"}},
     };
     for (const Case& c : cases) {
         TerrainScene s;
@@ -153,6 +153,16 @@ TEST(TerrainSceneHeights, MalformedInputsAreNamed) {
         for (const std::string& part : c.expect) EXPECT_NE(text.find(part), std::string::npos) << c.what << ": " << text;
         const TerrainTile& t = s.Tile("Tile");
         for (std::uint16_t code : t.terrainData->heightCodes()) ASSERT_EQ(code, 0) << c.what << ": the tile stays flat";
+    }
+    // The message names the file and the JSON location of the member, and the tile.
+    {
+        TerrainScene s;
+        ASSERT_EQ(s.Load(TileScene(R"({"heightmapResolution": -5})")), "");
+        ASSERT_EQ(s.world.log().Count(LogLevel::Error), 1u);
+        const std::string& text = s.world.log().entries().back().text;
+        EXPECT_NE(text.find("terrain-test.json: /objects/0/components/0/fields/terrainData/heightmapResolution: -5"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("(Tile: TerrainTile)"), std::string::npos) << text;
     }
     // A field of the wrong kind is the scene reader's error, with the JSON location.
     TerrainScene s;

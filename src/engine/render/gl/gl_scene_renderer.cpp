@@ -157,7 +157,8 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
 struct DrawItem {
     const GpuMesh* mesh;
     const TerrainEntry* terrain;  // null for everything but terrain tiles
-    SubMesh range;  // the triangles drawn
+    SubMesh range;        // the triangles drawn
+    SubMesh shadowRange;  // the triangles drawn into the shadow map: a renderer's whole mesh once
     Matrix4x4 model;
     Color color;
     GLuint texture;
@@ -661,7 +662,7 @@ private:
             if (!gpu) continue;
             if (rebuilt) PrepareTerrainLayers(world, d, e);
             e.origin = tile->GetPosition();
-            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, {0, gpu->indexCount}, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
                           Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -721,7 +722,7 @@ private:
             const GpuMesh* mesh = nullptr;
             Matrix4x4 model;
             if (!ColliderShape(*c, mesh, model)) continue;
-            DrawItem item{mesh, nullptr, {0, mesh->indexCount}, model, entry.moving ? look.movingColliderColor : look.staticColliderColor,
+            DrawItem item{mesh, nullptr, {0, mesh->indexCount}, {0, mesh->indexCount}, model, entry.moving ? look.movingColliderColor : look.staticColliderColor,
                           whiteTexture_, true, true, Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -745,13 +746,18 @@ private:
             if (distance > drawDistance) continue;
             const bool visible = InFrustum(b);
             if (!visible && !r->castShadows) continue;
-            const GpuMesh* gpu = Upload(filter->sharedMesh);
+            const std::vector<std::shared_ptr<Mesh>>& finer = filter->sharedMesh->detailLevels;
+            const int level = std::min(quality.meshDetail, static_cast<int>(finer.size()));
+            const std::shared_ptr<Mesh>& drawn = level > 0 ? finer[static_cast<std::size_t>(level - 1)] : filter->sharedMesh;
+            if (!drawn) continue;
+            const GpuMesh* gpu = Upload(drawn);
             if (!gpu) continue;
-            const Mesh& mesh = *filter->sharedMesh;
+            const Mesh& mesh = *drawn;
             // The renderer's own materials, else those the mesh file gave; sub-meshes past the
             // end of the list take its last one.
             const auto& materials = r->sharedMaterials.empty() ? mesh.materials : r->sharedMaterials;
             const float centreDistance = Distance(b.center, view_.position);
+            bool shadowDrawn = false;  // the first sub-mesh casts the whole mesh's shadow
             for (int s = 0; s < mesh.subMeshCount(); ++s) {
                 const SubMesh range = mesh.subMesh(s);
                 if (range.indexCount == 0) continue;
@@ -765,7 +771,9 @@ private:
                     if (t.id) texture = t.id;
                     translucent = translucent || t.translucent;
                 }
-                DrawItem item{gpu, nullptr, range, r->transform().localToWorldMatrix(), color, texture, r->castShadows,
+                const SubMesh shadow = shadowDrawn ? SubMesh{} : SubMesh{0, gpu->indexCount};
+                shadowDrawn = true;
+                DrawItem item{gpu, nullptr, range, shadow, r->transform().localToWorldMatrix(), color, texture, r->castShadows,
                               r->receiveShadows, centreDistance};
                 if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
                 (translucent ? translucent_ : opaque_).push_back(item);
@@ -821,10 +829,10 @@ private:
         glUniformMatrix4fv(su_.lightViewProj, 1, GL_FALSE, GlMat4(lightViewProj_).v);
         for (const std::vector<DrawItem>* list : {&opaque_, &translucent_})
             for (const DrawItem& item : *list) {
-                if (!item.castShadows) continue;
+                if (!item.castShadows || item.shadowRange.indexCount == 0) continue;
                 glUniformMatrix4fv(su_.model, 1, GL_FALSE, GlMat4(item.model).v);
                 glBindVertexArray(item.mesh->vao);
-                DrawRange(item);
+                DrawRange(item.shadowRange);
                 ++stats_.drawCalls;
             }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -912,14 +920,14 @@ private:
         if (item.terrain || terrainBound_) BindTerrain(item.terrain);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vao);
-        DrawRange(item);
+        DrawRange(item.range);
         ++stats_.drawCalls;
         stats_.triangles += item.range.indexCount / 3;
     }
 
-    static void DrawRange(const DrawItem& item) {
-        glDrawElements(GL_TRIANGLES, item.range.indexCount, GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(item.range.indexStart) * sizeof(int)));
+    static void DrawRange(SubMesh range) {
+        glDrawElements(GL_TRIANGLES, range.indexCount, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(range.indexStart) * sizeof(int)));
     }
 
     void DrawParticles(RenderedComponents& found) {

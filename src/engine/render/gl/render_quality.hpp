@@ -12,6 +12,7 @@ struct RenderQuality {
     int shadowMapSize = 2048;   // texels along one side of the shadow map
     float drawDistance = 1000;  // metres: farther renderers are skipped and fog closes the view
     int terrainCells = 128;     // at most this many cells along a terrain tile's side
+    int meshDetail = 2;         // the finest of a mesh's detail levels drawn (0: the mesh itself)
 };
 
 // "Low", "Medium" and "High" by name (any case); other names by their place in the list, the
