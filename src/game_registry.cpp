@@ -23,6 +23,7 @@
 #include "game/oto_soundtrack_sc.hpp"
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
+#include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
@@ -54,6 +55,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     registry.Register<CameraController>();
     RegisterTerrainCoreTypes(registry);
     RegisterStampTypes(registry);
+    RegisterHeightStampTypes(registry);
     RegisterSplatStampTypes(registry);
     RegisterSplineTypes(registry);
     RegisterAmbianceTypes(registry);

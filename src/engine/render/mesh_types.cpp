@@ -1,5 +1,6 @@
 #include "engine/render/mesh_types.hpp"
 
+#include "engine/render/lod_group.hpp"
 #include "engine/render/mesh_filter.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/model_nodes.hpp"
@@ -11,6 +12,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
     registry.Register<MeshFilter>();
     registry.Register<MeshRenderer>();
     registry.Register<ModelNodes>();
+    registry.Register<LodGroup>();
 }
 
 }  // namespace engine

@@ -1,0 +1,253 @@
+#include "terrain/core/height_stamp_kernel.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gpu/row_sampler.hpp"
+#include "engine/gpu/sampler.hpp"
+#include "terrain/core/combine_mode.hpp"
+#include "terrain/core/falloff_kernels.hpp"
+#include "terrain/core/height_pass_rows.hpp"
+#include "terrain/core/kernel_scratch.hpp"
+
+namespace rivlo {
+
+using namespace engine;
+
+namespace {
+
+constexpr PropertyId kTransform = PropertyToId("_Transform");
+constexpr PropertyId kStampTex = PropertyToId("_StampTex");
+constexpr PropertyId kMipBias = PropertyToId("_MipBias");
+constexpr PropertyId kRemapRange = PropertyToId("_RemapRange");
+constexpr PropertyId kScaleOffset = PropertyToId("_ScaleOffset");
+constexpr PropertyId kCombineBlend = PropertyToId("_CombineBlend");
+constexpr PropertyId kHeightRemap = PropertyToId("_HeightRemap");
+constexpr PropertyId kCombineMode = PropertyToId("_CombineMode");
+constexpr PropertyId kTwist = PropertyToId("_Twist");
+constexpr PropertyId kErosion = PropertyToId("_Erosion");
+constexpr PropertyId kErosionSize = PropertyToId("_ErosionSize");
+constexpr PropertyId kHeightRemapCurve = PropertyToId("_HeightRemapCurve");
+constexpr PropertyId kPlacementMask = PropertyToId("_PlacementMask");
+constexpr PropertyId kNoiseUV = PropertyToId("_NoiseUV");
+constexpr PropertyId kPower = PropertyToId("_Power");
+constexpr PropertyId kInvert = PropertyToId("_Invert");
+constexpr PropertyId kTiltScale = PropertyToId("_TiltScale");
+constexpr PropertyId kTilt = PropertyToId("_Tilt");
+constexpr PropertyId kHeightRenorm = PropertyToId("_HeightRenorm");
+
+float Saturate(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
+
+// Scratch rows of this kernel.
+enum Row { kHeights, kStampX, kStampY, kValues, kFalloff, kTap0 };
+
+// The stamp coordinates of a row: the affine step of `_Transform`, optionally twisted.
+void StampCoordinates(UvRow p, int count, float twistRadians, float* px, float* py) {
+    for (int x = 0; x < count; ++x) {
+        const Vector2 q = p.At(x);
+        px[x] = q.x;
+        py[x] = q.y;
+    }
+    if (twistRadians == 0.0f) return;
+    for (int x = 0; x < count; ++x) {
+        const float dx = px[x] - 0.5f, dy = py[x] - 0.5f;
+        const float a = twistRadians * std::max(0.0f, 1.0f - 2.0f * std::sqrt(dx * dx + dy * dy));
+        const float c = std::cos(a), s = std::sin(a);
+        px[x] = 0.5f + c * dx - s * dy;
+        py[x] = 0.5f + s * dx + c * dy;
+    }
+}
+
+// The stamp at the row's coordinates moved by (du, dv) and mapped through the scale/offset.
+// Untwisted rows step affinely (one row read); twisted ones sample per texel.
+void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float* py, UvRow affine, bool twisted,
+                 float du, float dv, int count, float* out) {
+    if (!twisted) {
+        const UvRow q{{(affine.origin.x + du) * so.x + so.z, (affine.origin.y + dv) * so.y + so.w},
+                      {affine.step.x * so.x, affine.step.y * so.y}};
+        SampleRow(stamp, 0, q, count, out);
+        return;
+    }
+    if (stamp.Format() != TextureFormat::R16 || stamp.Filter() != FilterMode::Bilinear ||
+        stamp.Wrap() != WrapMode::Clamp) {
+        for (int x = 0; x < count; ++x)
+            out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+        return;
+    }
+    // The common stamp, a clamped bilinear R16 image, gathered directly: the same taps and
+    // blend as the sampler, without its per-call format and wrap dispatch.
+    const std::uint16_t* data = stamp.DataU16();
+    const int sw = stamp.Width(), sh = stamp.Height();
+    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
+    const float lastX = static_cast<float>(sw - 1), lastY = static_cast<float>(sh - 1);
+    for (int x = 0; x < count; ++x) {
+        const float cx = std::clamp(((px[x] + du) * so.x + so.z) * fw - 0.5f, 0.0f, lastX);
+        const float cy = std::clamp(((py[x] + dv) * so.y + so.w) * fh - 0.5f, 0.0f, lastY);
+        if (!(cx == cx && cy == cy)) {  // NaN coordinates take the sampler's own path
+            out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
+            continue;
+        }
+        const int i = static_cast<int>(cx), j = static_cast<int>(cy);
+        const float fx = cx - static_cast<float>(i), fy = cy - static_cast<float>(j);
+        const std::uint16_t* p = data + static_cast<std::ptrdiff_t>(j) * sw + i;
+        const int right = i < sw - 1 ? 1 : 0, up = j < sh - 1 ? sw : 0;
+        const float a = DecodeUNorm16(p[0]), b = DecodeUNorm16(p[right]);
+        const float d = DecodeUNorm16(p[up]), e = DecodeUNorm16(p[up + right]);
+        const float low = a + (b - a) * fx, high = d + (e - d) * fx;
+        out[x] = low + (high - low) * fy;
+    }
+}
+
+// Texels [x0, x1) of a row whose stamp coordinate may lie in the footprint [0, 1]², with a
+// texel of margin on each side.
+void FootprintSpan(UvRow p, int width, int& x0, int& x1) {
+    double lo = 0, hi = width;
+    const float origin[2] = {p.origin.x, p.origin.y}, step[2] = {p.step.x, p.step.y};
+    for (int k = 0; k < 2; ++k) {
+        if (step[k] == 0.0f) {
+            if (origin[k] < 0.0f || origin[k] > 1.0f) hi = lo;
+            continue;
+        }
+        const double a = (0.0 - origin[k]) / step[k], b = (1.0 - origin[k]) / step[k];
+        lo = std::max(lo, std::min(a, b) - 1.0);
+        hi = std::min(hi, std::max(a, b) + 2.0);
+    }
+    x0 = hi > lo ? static_cast<int>(std::floor(lo)) : 0;
+    x1 = hi > lo ? static_cast<int>(std::ceil(hi)) : 0;
+    x0 = std::clamp(x0, 0, width);
+    x1 = std::clamp(x1, x0, width);
+}
+
+void HeightStampRow(const PassContext& c, const PassRow& row) {
+    const int width = row.width;
+    const auto n = static_cast<std::size_t>(width);
+    float* out = row.out[0];
+    const int channels = row.channels[0];
+    float* h = ScratchRow(kHeights, n);
+    LoadSourceHeights(c, row, h);
+    HeightRow geometry = HeightRowOf(row);
+
+    const bool paste = c.IsKeywordEnabled("_PASTESTAMP");
+    const float twist = c.IsKeywordEnabled("_TWIST") ? c.Float(kTwist) * 0.017453292f : 0.0f;
+    UvRow affine = StampRow(c.Matrix(kTransform), paste ? geometry.tileUv : geometry.uv);
+    const FalloffParams falloff = ReadFalloff(c);
+
+    // A box or range falloff is 0 outside the footprint: those texels keep their heights, and
+    // the rest of the row works on the span that may lie inside.
+    int x0 = 0, x1 = width;
+    if (falloff.shape == FalloffShape::Box || falloff.shape == FalloffShape::Range) {
+        FootprintSpan(affine, width, x0, x1);
+        for (int x = 0; x < x0; ++x) out[x * channels] = h[x];
+        for (int x = x1; x < width; ++x) out[x * channels] = h[x];
+        if (x0 == x1) return;
+        const float shift = static_cast<float>(x0);
+        affine.origin = {affine.origin.x + shift * affine.step.x, affine.origin.y + shift * affine.step.y};
+        geometry.uv.origin.x += shift * geometry.uv.step.x;
+        geometry.tileUv.origin.x += shift * geometry.tileUv.step.x;
+        h += x0;
+        out += static_cast<std::ptrdiff_t>(x0) * channels;
+    }
+    const int w = x1 - x0;
+    float* px = ScratchRow(kStampX, n);
+    float* py = ScratchRow(kStampY, n);
+    StampCoordinates(affine, w, twist, px, py);
+
+    // s: the stamp value.
+    float* s = ScratchRow(kValues, n);
+    const Texture* stampTex = c.Tex(kStampTex);
+    const Vector4 so = c.Vector(kScaleOffset);
+    if (stampTex) {
+        const Texture& level = MipForLod(*stampTex, PassMipLevel(*stampTex, width, c.Float(kMipBias)));
+        SampleStamp(level, so, px, py, affine, twist != 0.0f, 0, 0, w, s);
+        const float erosion = c.IsKeywordEnabled("_EROSION") ? Saturate(c.Float(kErosion)) : 0.0f;
+        if (erosion > 0.0f) {
+            const float du = c.Float(kErosionSize) / static_cast<float>(level.Width());
+            const float dv = c.Float(kErosionSize) / static_cast<float>(level.Height());
+            float* taps[4];
+            const float offsets[4][2] = {{-du, 0}, {du, 0}, {0, -dv}, {0, dv}};
+            for (int k = 0; k < 4; ++k) {
+                taps[k] = ScratchRow(kTap0 + k, n);
+                SampleStamp(level, so, px, py, affine, twist != 0.0f, offsets[k][0], offsets[k][1], w, taps[k]);
+            }
+            for (int x = 0; x < w; ++x) {
+                const float mean = ((taps[0][x] + taps[1][x]) + (taps[2][x] + taps[3][x])) * 0.25f;
+                s[x] -= erosion * std::max(0.0f, s[x] - mean);
+            }
+        }
+    } else {
+        std::fill(s, s + w, 0.0f);
+    }
+    const Vector4 range = c.Vector(kRemapRange);
+    for (int x = 0; x < w; ++x) s[x] = range.x + (range.y - range.x) * s[x];
+    if (c.IsKeywordEnabled("_USEHEIGHTREMAPCUVE"))
+        if (const Texture* curve = c.Tex(kHeightRemapCurve))
+            for (int x = 0; x < w; ++x) s[x] = SampleRemapCurve(*curve, s[x]);
+    if (c.Float(kInvert) >= 0.5f)
+        for (int x = 0; x < w; ++x) s[x] = 1.0f - s[x];
+    if (c.IsKeywordEnabled("_USEPOWORTILT")) {
+        const float power = c.Float(kPower);
+        const Vector4 tilt = c.Vector(kTilt), tiltScale = c.Vector(kTiltScale);
+        for (int x = 0; x < w; ++x) {
+            const float v = power == 1.0f ? std::max(s[x], 0.0f) : std::pow(std::max(s[x], 0.0f), power);
+            const float tx = tilt.x * (px[x] - 0.5f) * (tiltScale.x >= 0.5f ? v : 1.0f);
+            const float tz = tilt.z * (py[x] - 0.5f) * (tiltScale.y >= 0.5f ? v : 1.0f);
+            s[x] = v + tx + tz;
+        }
+    }
+
+    // r: the combined height, written over s's row once t is known.
+    const Vector4 remap = c.Vector(kHeightRemap);
+    const float blend = c.Float(kCombineBlend);
+    if (paste) {
+        const Vector4 renorm = c.Vector(kHeightRenorm);
+        for (int x = 0; x < w; ++x) s[x] = remap.x + s[x] * renorm.x + renorm.y;
+    } else {
+        const CombineMode mode = CombineModeOf(c.Int(kCombineMode));
+        const float bottom = remap.x, span = remap.y - remap.x;
+        switch (mode) {
+            case CombineMode::Max:
+                for (int x = 0; x < w; ++x) s[x] = std::max(h[x], bottom + span * s[x]);
+                break;
+            case CombineMode::Override:
+                for (int x = 0; x < w; ++x) s[x] = bottom + span * s[x];
+                break;
+            default:
+                for (int x = 0; x < w; ++x) s[x] = CombineHeights(mode, h[x], bottom + span * s[x], s[x], blend);
+        }
+    }
+
+    // Strength: falloff times the free part of the height occlusion.
+    const Texture* mask = c.Tex(kPlacementMask);
+    if (FalloffIsOne(falloff) && !mask) {
+        for (int x = 0; x < w; ++x) out[x * channels] = s[x];
+        return;
+    }
+    float* f = ScratchRow(kFalloff, n);
+    if (FalloffIsOne(falloff)) {
+        std::fill(f, f + w, 1.0f);
+    } else {
+        if (twist != 0.0f) StampCoordinates(affine, w, 0.0f, px, py);  // the falloff follows the untwisted footprint
+        FalloffRow(falloff, c.Vector(kNoiseUV), geometry, px, py, w, f);
+    }
+    if (mask) {
+        // The mask is cell-centred: the tile coordinate steps along its row (its wrap clamps
+        // the last vertex, which sits on the tile's edge).
+        float* occlusion = ScratchRow(kTap0, n);
+        SampleRow(*mask, 0, geometry.tileUv, w, occlusion);
+        for (int x = 0; x < w; ++x) f[x] *= 1.0f - occlusion[x];
+    }
+    for (int x = 0; x < w; ++x) out[x * channels] = h[x] + (s[x] - h[x]) * f[x];
+}
+
+}  // namespace
+
+float SampleRemapCurve(const Texture& curve, float s) {
+    const float width = static_cast<float>(curve.Width());
+    return SampleBilinearChannel(curve, {(s * width + 0.5f) / width, 0.5f}, 0, WrapMode::Clamp);
+}
+
+bool RegisterHeightStampKernel(ShaderLibrary& library) {
+    return library.Register(kHeightmapStampShader, {{"HeightmapStamp", HeightStampRow}});
+}
+
+}  // namespace rivlo
