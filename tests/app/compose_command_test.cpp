@@ -9,14 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/rivlo_program.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path Rivlo() {
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "app" / "rivlo";
-}
 
 fs::path Scratch(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("rivlo-compose-" + std::to_string(getpid())) / name;
@@ -27,7 +24,7 @@ fs::path Scratch(const std::string& name) {
 
 // Exit code of `rivlo compose` with the scene and output folder; standard error into `log`.
 int Compose(const fs::path& scene, const fs::path& out, const fs::path& log, const std::string& extra = "") {
-    const std::string command = Rivlo().string() + " --assets " + RIVLO_SOURCE_DIR + "/assets compose --scene " +
+    const std::string command = rivlo_test_support::RivloCommand() + " --assets " + RIVLO_SOURCE_DIR + "/assets compose --scene " +
                                 scene.string() + " --out " + out.string() + " " + extra + " >/dev/null 2>" + log.string();
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -41,7 +38,7 @@ std::string Read(const fs::path& file) {
 }  // namespace
 
 TEST(ComposeCommand, WritesMapsAndASummaryPerTile) {
-    if (!fs::exists(Rivlo())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
+    if (!fs::exists(rivlo_test_support::RivloProgram())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
     const fs::path out = Scratch("good");
     ASSERT_EQ(Compose(fs::path(RIVLO_SOURCE_DIR) / "tests/app/compose_scene.json", out, out.string() + ".log", "--trace"), 0)
         << Read(out.string() + ".log");
@@ -74,7 +71,7 @@ TEST(ComposeCommand, WritesMapsAndASummaryPerTile) {
 }
 
 TEST(ComposeCommand, ABadSceneGivesAnErrorAndNoOutput) {
-    if (!fs::exists(Rivlo())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
+    if (!fs::exists(rivlo_test_support::RivloProgram())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
     const fs::path dir = Scratch("bad");
     fs::create_directories(dir);
     struct Case {

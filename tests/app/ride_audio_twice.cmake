@@ -1,7 +1,8 @@
 # Rides the demo twice with --audio and requires identical files. Run with
-#   cmake -DRIVLO=<rivlo> -DASSETS=<assets> -DOUT=<dir> -P ride_audio_twice.cmake
+#   cmake -DRIVLO=<rivlo> [-DEMULATOR=<emulator;args>] -DASSETS=<assets> -DOUT=<dir> -P ride_audio_twice.cmake
+# (EMULATOR runs a cross-built rivlo.)
 foreach(run a b)
-  execute_process(COMMAND ${RIVLO} ride --scene ${ASSETS}/scenes/ride.json --input ${ASSETS}/inputs/demo.txt
+  execute_process(COMMAND ${EMULATOR} ${RIVLO} ride --scene ${ASSETS}/scenes/ride.json --input ${ASSETS}/inputs/demo.txt
                           --seconds 21 --quiet --audio ${OUT}/ride_${run}.wav
                   RESULT_VARIABLE code)
   if(NOT code EQUAL 0)

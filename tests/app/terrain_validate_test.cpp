@@ -8,14 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "support/rivlo_program.hpp"
+
 namespace fs = std::filesystem;
 
 TEST(TerrainValidate, NamesTheFileAndPathOfBadComposerFields) {
-    std::error_code ec;
-    const fs::path rivlo = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "app" / "rivlo";
-    if (ec || !fs::exists(rivlo)) GTEST_SKIP() << "the rivlo program is not built beside the tests";
+    if (!fs::exists(rivlo_test_support::RivloProgram())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
     const fs::path log = fs::path(::testing::TempDir()) / ("rivlo-validate-" + std::to_string(getpid()) + ".txt");
-    const std::string command = rivlo.string() + " validate " + RIVLO_SOURCE_DIR +
+    const std::string command = rivlo_test_support::RivloCommand() + " validate " + RIVLO_SOURCE_DIR +
                                 "/tests/app/bad_geoloom_scene.json >" + log.string() + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));

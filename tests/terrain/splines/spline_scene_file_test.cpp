@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "splines_world.hpp"
+#include "support/rivlo_program.hpp"
 #include "terrain/splines/spline_area.hpp"
 
 namespace rivlo {
@@ -34,11 +35,9 @@ TEST(SplineSceneFile, AnAreaReadFromAFileDrawsItsOutline) {
 }
 
 TEST(SplineSceneFile, ValidateNamesABadKnotByJsonPath) {
-    std::error_code ec;
-    const fs::path rivlo = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "app" / "rivlo";
-    if (ec || !fs::exists(rivlo)) GTEST_SKIP() << "the rivlo program is not built beside the tests";
+    if (!fs::exists(rivlo_test_support::RivloProgram())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
     const fs::path log = fs::path(::testing::TempDir()) / ("rivlo-validate-splines-" + std::to_string(getpid()) + ".txt");
-    const std::string command = rivlo.string() + " validate " + RIVLO_SOURCE_DIR +
+    const std::string command = rivlo_test_support::RivloCommand() + " validate " + RIVLO_SOURCE_DIR +
                                 "/tests/terrain/splines/bad_spline_scene.json >" + log.string() + " 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
