@@ -202,7 +202,11 @@ bool InputScript::Parse(const std::string& text, const std::string& label, std::
             if (!nlohmann::json::accept(e.value)) {
                 if (w.size() != 4 || std::string_view("[{\"").find(e.value[0]) != std::string_view::npos)
                     return fail("set value \"" + e.value + "\" is not in scene-file notation");
-                e.value = nlohmann::json(e.value).dump();
+                try {
+                    e.value = nlohmann::json(e.value).dump();
+                } catch (const nlohmann::json::exception&) {
+                    return fail("set value is not UTF-8 text");
+                }
             }
         } else {
             return fail("unknown action \"" + action + "\" (key, axis, mouse, pointer, click, call, set)");

@@ -36,6 +36,7 @@ TEST(InputScript, ErrorsNameTheFileAndLine) {
         {"0 set Bike:Tuner.gears[x] 3\n", "demo.txt:1: \"gears[x]\" is not a member name"},
         {"0 set Bike:Tuner.gain\n", "demo.txt:1: expected: TIME set OBJECT/PATH:Component.field VALUE"},
         {"0 set Bike:Tuner.gain [1, \n", "demo.txt:1: set value \"[1,\" is not in scene-file notation"},
+        {"0 set Bike:Tuner.gain \xc7\xc7\n", "demo.txt:1: set value is not UTF-8 text"},
     };
     for (const Case& c : cases) {
         InputScript s;
