@@ -1,5 +1,5 @@
 #pragma once
-// Registers the detail, clear and occlusion stamps and their records.
+// Registers the detail, object, clear and occlusion stamps and the object containers.
 namespace engine {
 class TypeRegistry;
 }

@@ -1,6 +1,11 @@
 // Detail and object completion of the spawn processor: the merge of each tile's density layers
 // into one detail job per prototype, and the per-frame bookkeeping of the jobs.
+#include <algorithm>
+#include <charconv>
+#include <string>
+
 #include "engine/core/log.hpp"
+#include "engine/gpu/half.hpp"
 #include "engine/gpu/gpu_device.hpp"
 #include "engine/gpu/material.hpp"
 #include "engine/scene/world.hpp"
@@ -9,6 +14,7 @@
 #include "terrain/core/geoloom.hpp"
 #include "terrain/core/scatter_kernels.hpp"
 #include "terrain/core/object_job_holder.hpp"
+#include "terrain/core/object_stamp.hpp"
 #include "terrain/core/spawn_processor.hpp"
 
 namespace rivlo {
@@ -86,8 +92,75 @@ void SpawnProcessor::ApplyDetails() {
 }
 
 void SpawnProcessor::ApplyObjects() {
-    DrainDone(objectJobHolders, finishedObjects);
+    finishedObjects.clear();
+    const bool budgeted = !Geoloom::noAsyncReadback;
+    int placed = 0;
+    bool outOfBudget = false;
+    for (auto& [tile, list] : objectJobHolders) {
+        for (auto it = list.begin(); it != list.end() && !outOfBudget;) {
+            ObjectJobHolder& job = **it;
+            if (!job.IsDone()) {
+                ++it;
+                continue;
+            }
+            if (job.canceled || !job.stampObject.Get() || !tile->terrainData) {
+                job.Dispose();
+                it = list.erase(it);
+                continue;
+            }
+            outOfBudget = PlaceObjects(*tile, job, budgeted, placed);
+            if (outOfBudget) break;
+            job.Dispose();
+            it = list.erase(it);
+        }
+        if (list.empty()) finishedObjects.push_back(tile);
+        if (outOfBudget) break;
+    }
+    for (engine::TerrainTile* t : finishedObjects) objectJobHolders.Remove(t);
+    finishedObjects.clear();
     if (objectJobHolders.empty()) ClearPools();
+}
+
+bool SpawnProcessor::PlaceObjects(engine::TerrainTile& tile, ObjectJobHolder& job, bool budgeted, int& placed) {
+    ObjectStamp& stamp = *job.stamp;
+    const engine::Vector3 size = tile.terrainData->size;
+    const engine::Vector3 origin = tile.GetPosition();
+    const int templates = static_cast<int>(stamp.prototypes.size());
+    const std::span<const Half4> pos = job.positionWeightData.AsReadOnly();
+    const std::span<const Half4> rot = job.rotationData.AsReadOnly();
+    const std::span<const Half4> scl = job.scaleIndexData.AsReadOnly();
+    const int texels = static_cast<int>(std::min({pos.size(), rot.size(), scl.size()}));
+    for (int i = job.unpackIndex; i < texels; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        const float w = engine::HalfToFloat(pos[k].w);
+        if (!(w > 0)) continue;
+        const float index = engine::HalfToFloat(scl[k].w);
+        if (!(index >= 0) || index >= static_cast<float>(templates)) {
+            char number[32];
+            const auto end = std::to_chars(number, number + sizeof number, index).ptr;
+            tile.world().log().Error("Index out of range " + std::string(number, end) + " of " + std::to_string(templates));
+            continue;
+        }
+        const std::shared_ptr<engine::Template>& prototype = stamp.prototypes[static_cast<std::size_t>(index)];
+        if (!prototype) continue;
+        engine::SceneObject* o = Spawn(&tile, *prototype, stamp.FindParentObject(&tile), stamp.spawnAsTemplate);
+        if (!o) continue;
+        const engine::Vector3 p{origin.x + size.x * engine::HalfToFloat(pos[k].x), origin.y + size.y * engine::HalfToFloat(pos[k].y),
+                                origin.z + size.z * engine::HalfToFloat(pos[k].z)};
+        const engine::Quaternion q{engine::HalfToFloat(rot[k].x), engine::HalfToFloat(rot[k].y), engine::HalfToFloat(rot[k].z),
+                                   engine::HalfToFloat(rot[k].w)};
+        o->transform().SetPositionAndRotation(p, q);
+        o->transform().SetLocalScale({engine::HalfToFloat(scl[k].x), engine::HalfToFloat(scl[k].y), engine::HalfToFloat(scl[k].z)});
+        o->SetHideFlags(stamp.hideInHierarchy ? engine::HideFlags::Hidden : engine::HideFlags::None);
+        stamp.spawnedInstances.push_back({&tile, o->handle()});
+        ++placed;
+        if (budgeted && placed > kObjectsPerFrame - 1) {
+            job.unpackIndex = i + 1;
+            return true;
+        }
+    }
+    job.unpackIndex = texels;
+    return false;
 }
 
 }  // namespace rivlo
