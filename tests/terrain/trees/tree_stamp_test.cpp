@@ -123,3 +123,112 @@ TEST(TreeStamps, TheHeightEffectRaisesAndLowersTheGroundAroundEveryTree) {
         }
     }
 }
+
+TEST(TreeStamps, ASecondCompositionCancelsTheFirstWhoseTreesAreNeverWritten) {
+    TreeWorld w;
+    w.world.gpu().SetReadbackLatency(3);
+    TreeStamp& s = w.AddTreeStamp("Trees", 8);
+    w.Tick();  // the composition of the first generation
+    ASSERT_EQ(w.events.size(), 2u);
+    s.density = 4;  // the second generation places fewer trees
+    w.composer->Invalidate(std::nullopt, InvalidateType::All);
+    std::vector<int> counts;
+    bool busyUntilFinish = true;
+    for (int i = 0; i < 12 && w.FinishedCount() == 0; ++i) {
+        w.Tick();
+        counts.push_back(w.TreeCount());
+        if (w.FinishedCount() == 0) busyUntilFinish &= SpawnProcessor::IsModifyingTerrain;
+    }
+    ASSERT_EQ(w.FinishedCount(), 1u);
+    EXPECT_TRUE(busyUntilFinish);
+    EXPECT_TRUE(w.composer->spawnProcessor->treeJobHolders.empty());
+    for (int c : counts) EXPECT_TRUE(c == 0 || c == 4 * TreeStamp::InstanceCount(4, 0.256f)) << c;
+    EXPECT_EQ(w.TreeCount(), 4 * TreeStamp::InstanceCount(4, 0.256f));
+    std::vector<std::string> kinds;
+    for (const std::string& e : w.events) kinds.push_back(e.substr(0, e.find('@')));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Cancel", "Begin", "Cancel", "Begin", "Finished"}));
+    w.Tick(4);
+    EXPECT_EQ(w.FinishedCount(), 1u);
+    EXPECT_EQ(w.world.allocations().LiveAllocations(), 0);
+    EXPECT_EQ(w.world.gpu().Pool().InUseCount(), 0);
+}
+
+TEST(TreeStamps, SynchronousModeKeepsIdenticalTreesUntilReplacedAndDropsThemWhenAPrototypeChanges) {
+    TreeWorld w;
+    TreeStamp& s = w.AddTreeStamp("Trees", 4);
+    w.composer->needUpdate = false;  // compose by hand instead of by the enable invalidation
+    w.composer->Modify(false, true, false);
+    w.Tick();
+    const int expected = 4 * TreeStamp::InstanceCount(4, 0.256f);
+    ASSERT_EQ(w.TreeCount(), expected) << "complete after the first frame's tree step";
+    const std::vector<engine::TreeInstance> before = w.tiles[0]->terrainData->treeInstances;
+
+    w.composer->Modify(false, false, false);
+    EXPECT_EQ(w.TreeCount(), expected) << "an identical composition keeps the trees until it replaces them";
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    EXPECT_EQ(w.tiles[0]->terrainData->treeInstances, before);
+
+    s.prototypes[0].bendFactor = 0.5f;
+    w.composer->Modify(false, false, false);
+    EXPECT_EQ(w.TreeCount(), 0) << "a changed prototype clears the trees at once";
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    EXPECT_EQ(w.TreeCount(), expected);
+}
+
+TEST(TreeStamps, DisablingAStampRemovesItsTreesEvenWhenAnotherSharesItsPrototype) {
+    TreeWorld w;
+    TreeStamp& a = w.AddTreeStamp("A", 2);
+    TreeStamp& b = w.AddTreeStamp("B", 4);
+    b.occludedByOthers = false;
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    ASSERT_EQ(w.TreeCount(), 4 * (TreeStamp::InstanceCount(2, 0.256f) + TreeStamp::InstanceCount(4, 0.256f)));
+    b.SetEnabled(false);
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    EXPECT_EQ(w.TreeCount(), 4 * TreeStamp::InstanceCount(2, 0.256f));
+    a.SetEnabled(false);
+    EXPECT_EQ(w.ComposeAndFinish(), 0) << "no spawner: done in the composing frame";
+    EXPECT_EQ(w.TreeCount(), 0);
+}
+
+TEST(TreeStamps, ResultsDoNotDependOnTheThreadCount) {
+    auto run = [](int threads) {
+        TreeWorld w(threads);
+        TreeStamp& s = w.AddTreeStamp("Trees", 6);
+        s.filterSet.weightNoise.noiseType = NoiseType::FBM;
+        s.filterSet.weightNoise.frequency = 8;
+        s.prototypes.resize(2);
+        s.prototypes[1].bendFactor = 1;
+        s.randomizations.resize(2);
+        s.randomizations[1].weight = 3;
+        s.randomizations[0].scaleHeightRange = {0.5f, 1.5f};
+        EXPECT_GT(w.ComposeAndFinish(), 0);
+        std::vector<engine::TreeInstance> all;
+        for (engine::TerrainTile* t : w.tiles)
+            all.insert(all.end(), t->terrainData->treeInstances.begin(), t->terrainData->treeInstances.end());
+        return all;
+    };
+    const auto one = run(1);
+    EXPECT_GT(one.size(), 1000u);
+    EXPECT_LT(one.size(), 4u * static_cast<std::size_t>(TreeStamp::InstanceCount(6, 0.256f))) << "the noise thins them";
+    EXPECT_EQ(one, run(8));
+}
+
+TEST(TreeStamps, PrototypesWithoutRandomisationRecordsStillPlaceTrees) {
+    TreeWorld w;
+    TreeStamp& s = w.AddTreeStamp("Trees", 1);
+    s.randomizations.clear();
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    EXPECT_EQ(w.TreeCount(), 4 * TreeStamp::InstanceCount(1, 0.256f));
+    EXPECT_TRUE(w.Errors().empty());
+}
+
+TEST(TreeStamps, NoDiscOrNoPrototypesPlacesNothing) {
+    TreeWorld w;
+    TreeStamp& a = w.AddTreeStamp("NoDisc", 2);
+    a.poissonDisk.reset();
+    TreeStamp& b = w.AddTreeStamp("NoPrototypes", 2);
+    b.prototypes.clear();
+    w.AddTreeStamp("Trees", 1);
+    ASSERT_GT(w.ComposeAndFinish(), 0);
+    EXPECT_EQ(w.TreeCount(), 4 * TreeStamp::InstanceCount(1, 0.256f));
+}
