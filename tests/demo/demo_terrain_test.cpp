@@ -8,6 +8,8 @@
 #include "engine/physics/collider.hpp"
 #include "engine/physics/height_field_collider.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/physics/primitive_colliders.hpp"
+#include "engine/physics/rigidbody.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 
 namespace rivlo::testing {
@@ -80,6 +82,37 @@ TEST_F(DemoTerrain, EveryPropStandsOnTheGroundOrOnAnotherProp) {
             if (other != prop && touch.Intersects(other->bounds()) && other->bounds().max().y <= b.min().y + 0.02f) resting = true;
         EXPECT_TRUE(resting) << "floats " << gap << " m above the ground";
     }
+}
+
+TEST_F(DemoTerrain, TheBikeFallsThroughThePitHoleWhereThePictureShowsIt) {
+    // The pit west of the course, centre (−15, 112): its floor is cut within about 2.9 m.
+    engine::TerrainTile* tile = world.Find("Terrain/SouthWest")->GetComponent<engine::TerrainTile>();
+    auto* collider = world.Find("Terrain/SouthWest")->GetComponent<engine::HeightFieldCollider>();
+    ASSERT_NE(collider, nullptr);
+    const engine::Vector3 corner = tile->GetPosition();
+    const int cx = static_cast<int>(-15 - corner.x), cz = static_cast<int>(112 - corner.z);  // 1 m cells
+    int cut = 0;
+    for (int z = cz - 8; z < cz + 8; ++z)
+        for (int x = cx - 8; x < cx + 8; ++x) {
+            EXPECT_EQ(collider->IsHoleCell(x, z), tile->terrainData->IsHole(x, z)) << x << ", " << z;
+            cut += tile->terrainData->IsHole(x, z) ? 1 : 0;
+        }
+    EXPECT_GT(cut, 16) << "a pit a bike fits through";
+    EXPECT_LT(cut, 40);
+    EXPECT_FALSE(tile->terrainData->IsHole(cx + 6, cz)) << "the pit's slope is solid";
+
+    // The sport bike, dropped over the middle of the pit, falls through the ground; a ball on
+    // the meadow beside it stays on the ground.
+    engine::SceneObject& bike = *world.Find("SpawnPoint/Sport");
+    bike.transform().SetPosition({-15, 2.5f, 112});
+    engine::SceneObject& ball = world.CreateObject("ball");
+    ball.transform().SetPosition({-15, 5, 126});
+    ball.AddComponent<engine::SphereCollider>().radius = 0.5f;
+    ball.AddComponent<engine::Rigidbody>().mass = 1;
+    world.system<engine::PhysicsWorld>().SyncTransforms();
+    Play(3);
+    EXPECT_LT(bike.transform().position().y, -5) << "through the hole";
+    EXPECT_NEAR(ball.transform().position().y, 4.5f, 0.05f) << "solid ground beside the pit";
 }
 
 }  // namespace
