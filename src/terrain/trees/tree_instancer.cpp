@@ -10,6 +10,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_data.hpp"
 #include "engine/terrain/terrain_tile.hpp"
+#include "terrain/core/geoloom.hpp"
 
 namespace rivlo {
 
@@ -29,8 +30,14 @@ TreeInstancer::Pool& TreeInstancer::PoolFor(const std::shared_ptr<engine::Templa
 }
 
 bool TreeInstancer::TreesChanged() {
-    tiles_.clear();
-    sceneObject().GetComponentsInChildren<engine::TerrainTile>(tiles_);
+    // The tiles of the composer above (the woods sit beside the tiles), else those below.
+    if (const Geoloom* composer = sceneObject().GetComponentInParent<Geoloom>(true)) {
+        const std::vector<engine::TerrainTile*>& list = composer->terrains();
+        tiles_.assign(list.begin(), list.end());
+    } else {
+        tiles_.clear();
+        sceneObject().GetComponentsInChildren<engine::TerrainTile>(tiles_);
+    }
     bool changed = tiles_.size() != seen_.size();
     seen_.resize(tiles_.size());
     for (std::size_t i = 0; i < tiles_.size(); ++i) {

@@ -1,5 +1,6 @@
 #pragma once
-// Brings a tile's trees into the scene near the main camera: every tree instance within
+// Brings the trees of the composer's tiles (the composer above it, else the tiles below it) into
+// the scene near the main camera: every tree instance within
 // `radius` of it (scaled by the quality level: half at the lowest, all at the highest) becomes
 // an instance of its prototype's template, so it is drawn and, with the template's collider,
 // solid for the bikes. Objects are pooled per prototype and moved as the camera goes; the set is
