@@ -25,6 +25,7 @@ constexpr PropertyId kNumObjectIndexes = PropertyToId("_NumObjectIndexes");
 constexpr PropertyId kTotalWeights = PropertyToId("_TotalWeights");
 constexpr PropertyId kTerrainSize = PropertyToId("_TerrainSize");
 constexpr PropertyId kObjectMask = PropertyToId("_ObjectMask");
+constexpr PropertyId kHeightOffset = PropertyToId("_HeightOffset");
 constexpr PropertyId kRandomizations = PropertyToId("_Randomizations");
 
 using Randomization = ObjectStamp::Randomization;
@@ -102,6 +103,7 @@ void ObjectFilterRow(const PassContext& c, const PassRow& row) {
     const int templates = static_cast<int>(std::lround(c.Float(kNumObjectIndexes)));
     const float total = c.Float(kTotalWeights);
     const Vector4 size = c.Vector(kTerrainSize);
+    const float heightOffset = c.Float(kHeightOffset);
     const GraphicsBuffer* records = c.Buffer(kRandomizations);
     const bool haveRecords = records && records->Stride() == static_cast<int>(sizeof(Randomization));
     const int side = std::max(1, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(std::max(count, 1))))));
@@ -150,7 +152,8 @@ void ObjectFilterRow(const PassContext& c, const PassRow& row) {
         if (2 * stored * heightY < minHeight) w = 0;
 
         const float sink = r.Range(rec.sink);
-        out.position = {uv.x, 2 * stored - sink / heightY, uv.y, w > 0 ? w : -1};
+        // The ground under the object is raised by the stamp's height effect after this pass.
+        out.position = {uv.x, 2 * stored + (heightOffset - sink) / heightY, uv.y, w > 0 ? w : -1};
 
         // Rotation: the drawn angles, tilted towards the ground normal by slopeAlignment.
         const Vector3 euler{r.Range(rec.rotationRangeX), r.Range(rec.rotationRangeY), r.Range(rec.rotationRangeZ)};

@@ -14,11 +14,11 @@
 // Random draws come from a xorshift of "_Seed" and the candidate index, so results do not
 // depend on how rows are split over threads.
 #include "engine/gpu/gpu_device.hpp"
+#include "terrain/trees/tree_kernels.hpp"
 
 namespace rivlo {
 
 inline constexpr const char* kObjectFilterShader = "Hidden/Geoloom/ObjectFilter";
-inline constexpr int kCandidateRowWidth = 512;
 
 bool RegisterObjectFilterKernel(engine::ShaderLibrary& library);
 // Registers it unless a shader of that name is there already.

@@ -123,6 +123,7 @@ void ObjectStamp::OnEnable() {
 
 void ObjectStamp::OnDestroy() {
     material.reset();
+    heightModMat.reset();
     RevealHiddenObjects();
 }
 
@@ -357,6 +358,30 @@ void ObjectStamp::ApplyObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionDa
             MarkCandidates(*od.currentObjectMask, *rts.positionWeight);
         }
     }
+}
+
+// Raises (or lowers) the ground around the objects: the stored height gains amount / RealHeight
+// at each object, falling off to nothing at heightModWidth metres.
+void ObjectStamp::ProcessObjectStamp(ObjectData& td, ObjectJobs&, OcclusionData& od) {
+    if (!poissonDisk || prototypes.empty() || heightModAmount == 0 || !td.terrain || !td.heightMap || !od.currentObjectSDF)
+        return;
+    engine::GpuDevice& gpu = world().gpu();
+    EnsureTreeKernels(gpu);
+    if (!heightModMat) heightModMat = gpu.CreateMaterial(kTreeHeightModShader);
+    if (!heightModMat) return;
+    const engine::TerrainData& data = *td.terrain->terrainData;
+    engine::Material& m = *heightModMat;
+    RenderTexture* tmp = gpu.GetTemporary(td.heightMap->Desc());
+    m.SetFloat("_RealHeight", od.RealHeight());
+    m.SetTexture("_TreeSDF", od.currentObjectSDF);
+    m.SetFloat("_Amount", heightModAmount);
+    m.SetTexture("_PlacementMask", nullptr);
+    m.SetFloat("_MaskSize", static_cast<float>(od.terrainMask ? od.terrainMask->Width() : 512));
+    m.SetFloat("_Width", static_cast<float>(td.heightMap->Width()) / data.size.x * heightModWidth);
+    gpu.Blit(td.heightMap, *tmp, m, 0);
+    gpu.Blit(*tmp, *td.heightMap);
+    gpu.SetActive(nullptr);
+    gpu.ReleaseTemporary(tmp);
 }
 
 }  // namespace rivlo

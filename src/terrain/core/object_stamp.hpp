@@ -114,6 +114,7 @@ public:
     // Run time.
     std::vector<SpawnedInstance> spawnedInstances;  // placed since the tile's last composition
     std::unique_ptr<engine::Material> material;
+    std::unique_ptr<engine::Material> heightModMat;
     engine::ObjectHandle parentObject;  // the container objects are placed under
     std::vector<ParentObjectEntry> parentObjects;
     TileDictionary<engine::RenderTexture*> sdfs;
@@ -138,7 +139,8 @@ public:
     engine::RenderTexture* GetSDF(engine::TerrainTile* t) override;
 
     void ApplyObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionData& od) override;
-    void ProcessObjectStamp(ObjectData&, ObjectJobs&, OcclusionData&) override {}
+    // The height effect around the tile's objects (the layer effect is not built).
+    void ProcessObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionData& od) override;
     void ApplyObjectClear(ObjectData&) override {}
     bool NeedObjectClear() const override { return false; }
     bool NeedCurvatureMap() const override { return filterSet.NeedCurvatureMap(); }

@@ -123,3 +123,20 @@ TEST(ObjectScatter, HiddenObjectsAreRevealedWhenTheStampGoes) {
     EXPECT_EQ(Placed(w), 40u) << "destroying the stamp keeps its objects";
     EXPECT_FALSE(Container(w)->transform().children()[0]->sceneObject().hiddenFromHierarchy());
 }
+
+TEST(ObjectScatter, TheHeightEffectRaisesTheGroundUnderTheObjectsTheyStandOn) {
+    ScatterWorld w(2, 0);
+    ObjectStamp& s = AddRocks(w, 40);
+    s.heightModAmount = 2;
+    s.heightModWidth = 5;
+    w.ComposeAll();
+    w.Tick(3);
+    ASSERT_EQ(Placed(w), 160u);
+    for (engine::Transform* rock : Container(w)->transform().children()) {
+        const engine::Vector3 p = rock->position();
+        const engine::TerrainTile& t = *w.tiles[static_cast<std::size_t>((p.z >= 256 ? 2 : 0) + (p.x >= 256 ? 1 : 0))];
+        ASSERT_NEAR(p.y, 2.0f, 0.05f);
+        ASSERT_NEAR(t.SampleHeight(p), 2.0f, 0.1f) << "the ground raised under it";
+    }
+    EXPECT_NEAR(w.tiles[0]->SampleHeight({3, 0, 3}), 0.0f, 1e-3f) << "far from every object";
+}
