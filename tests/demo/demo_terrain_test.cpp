@@ -62,6 +62,38 @@ TEST_F(DemoTerrain, TheHeightFieldsFollowTheComposedGround) {
     EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0) << Problems();
 }
 
+TEST_F(DemoTerrain, TheGroundIsPaintedByWhereItLies) {
+    struct Case {
+        const char* where;
+        float x, z;
+        const char* layer;
+    };
+    const Case cases[] = {
+        {"start meadow", 5, -5, "Grass"},        {"top of the east hill", 125, 60, "Grass"},
+        {"plateau top", -150, 140, "Dirt"},      {"the ramp up to it", -97, 140, "Dirt"},
+        {"plateau side", -150, 179, "Rock"},     {"pit side", -20, 86, "Rock"},
+        {"valley floor", -90, -38, "Sand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::TerrainTile* tile = nullptr;
+        std::vector<engine::TerrainTile*> tiles;
+        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
+        for (engine::TerrainTile* t : tiles)
+            if (t->worldBounds().Contains({c.x, t->worldBounds().center.y, c.z})) tile = t;
+        ASSERT_NE(tile, nullptr);
+        const engine::TerrainData& d = *tile->terrainData;
+        const engine::Vector3 corner = tile->GetPosition();
+        const int x = static_cast<int>((c.x - corner.x) / d.size.x * static_cast<float>(d.alphamapResolution));
+        const int y = static_cast<int>((c.z - corner.z) / d.size.z * static_cast<float>(d.alphamapResolution));
+        int strongest = 0;
+        for (int l = 1; l < d.alphamapLayers(); ++l)
+            if (d.GetAlpha(x, y, l) > d.GetAlpha(x, y, strongest)) strongest = l;
+        EXPECT_EQ(d.layers[static_cast<std::size_t>(strongest)]->name, c.layer);
+        EXPECT_GT(d.GetAlpha(x, y, strongest), 0.9f);
+    }
+}
+
 TEST_F(DemoTerrain, EveryPropStandsOnTheGroundOrOnAnotherProp) {
     std::vector<engine::Collider*> props;
     world.Find("Course")->GetComponentsInChildren<engine::Collider>(props);
