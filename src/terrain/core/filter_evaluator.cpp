@@ -269,7 +269,7 @@ float FilterStrength(const FilterSetParams& p, Vector2 uv, const FilterInputs& i
     const float wx = p.noiseUv.x * p.terrainSize.x + uv.x * p.terrainSize.x;
     const float wz = p.noiseUv.y * p.terrainSize.z + uv.y * p.terrainSize.z;
     a *= EvaluateFalloff(p.falloff, FalloffPoint{stamp, uv, {wx, wz}, worldKm});
-    if (p.placementMask) a *= 1.0f - SampleBilinearChannel(*p.placementMask, uv, 1, WrapMode::Clamp);
+    if (p.placementMask && !p.placementMask->KnownZero()) a *= 1.0f - SampleBilinearChannel(*p.placementMask, uv, 1, WrapMode::Clamp);
     return Saturate(a);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/gpu/texture.hpp"
+#include "terrain/core/kernel_scratch.hpp"
 
 namespace rivlo {
 
@@ -30,10 +31,32 @@ void LoadSourceHeights(const PassContext& c, const PassRow& row, float* h) {
 void FalloffRow(const FalloffParams& falloff, Vector4 noiseUv, const HeightRow& r, const float* stampX,
                 const float* stampY, int count, float* out) {
     const float tv = r.tileUv.origin.y;
+    // The falloff noise a row at a time, at the stamp uv or the world kilometres.
+    const bool noisy = falloff.shape != FalloffShape::Global && falloff.noise.kind != NoiseKind::None;
+    float* noise = nullptr;
+    if (noisy) {
+        const auto n = static_cast<std::size_t>(count);
+        noise = ScratchRow(kFalloffNoiseRow, n);
+        const float* nx = stampX;
+        const float* ny = stampY;
+        if (!falloff.noise.stampSpace) {
+            float* kx = ScratchRow(kFalloffNoiseRow + 1, n);
+            float* ky = ScratchRow(kFalloffNoiseRow + 2, n);
+            for (int x = 0; x < count; ++x) {
+                const Vector2 km = NoiseWorldKm(noiseUv, {r.tileUv.At(x).x, tv});
+                kx[x] = km.x;
+                ky[x] = km.y;
+            }
+            nx = kx;
+            ny = ky;
+        }
+        EvaluateNoiseRow(falloff.noise, nx, ny, count, noise);
+    }
     for (int x = 0; x < count; ++x) {
         const Vector2 t{r.tileUv.At(x).x, tv};
         const Vector2 km = NoiseWorldKm(noiseUv, t);
-        out[x] = EvaluateFalloff(falloff, {{stampX[x], stampY[x]}, t, {km.x * 1000.0f, km.y * 1000.0f}, km});
+        const FalloffPoint at{{stampX[x], stampY[x]}, t, {km.x * 1000.0f, km.y * 1000.0f}, km};
+        out[x] = EvaluateFalloff(falloff, at, noise ? noise[x] : 0.0f);
     }
 }
 

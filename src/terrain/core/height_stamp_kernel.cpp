@@ -216,8 +216,10 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
         }
     }
 
-    // Strength: falloff times the free part of the height occlusion.
+    // Strength: falloff times the free part of the height occlusion. A mask nothing has drawn
+    // into yet occludes nothing and is not read.
     const Texture* mask = c.Tex(kPlacementMask);
+    if (mask && mask->KnownZero()) mask = nullptr;
     if (FalloffIsOne(falloff) && !mask) {
         for (int x = 0; x < w; ++x) out[x * channels] = s[x];
         return;

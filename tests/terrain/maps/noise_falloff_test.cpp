@@ -1,7 +1,9 @@
 // The shared per-texel noise and falloff, read from a material as the stamps set it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -93,6 +95,37 @@ TEST(Noise, FixedValuesSoEveryMachineAndChangeIsCaught) {
     for (int j = 0; j < 64; ++j)
         for (int i = 0; i < 64; ++i) best = std::max(best, WorleyNoise({static_cast<float>(i) / 64, static_cast<float>(j) / 64}));
     EXPECT_GT(best, 0.9f);
+}
+
+// The row form gives the per-texel values to the bit: every kind, lattice crossings, negative
+// and far-off points, and a row whose length is not a multiple of the lanes.
+TEST(Noise, RowFormEqualsThePerTexelForm) {
+    std::vector<float> x, y;
+    for (int i = 0; i < 203; ++i) {
+        x.push_back(-3.0f + 0.0371f * static_cast<float>(i));
+        y.push_back(2.0f - 0.0193f * static_cast<float>(i * 5 % 203));
+    }
+    for (float far : {-1.0f, 0.0f, 1.0f, 1.0e6f, -2.0e8f, 3.0e8f, 0.99999994f, -0.0f}) {
+        x.push_back(far);
+        y.push_back(-far * 0.5f);
+    }
+    const int count = static_cast<int>(x.size());
+    for (NoiseKind k : {NoiseKind::None, NoiseKind::Simple, NoiseKind::FBM, NoiseKind::Worley, NoiseKind::Worm,
+                        NoiseKind::WormFBM}) {
+        NoiseParams n;
+        n.kind = k;
+        n.frequency = 2.7f;
+        n.offset = 0.31f;
+        n.amplitude = 0.6f;
+        n.balance = -0.05f;
+        std::vector<float> row(x.size(), 7.0f);
+        EvaluateNoiseRow(n, x.data(), y.data(), count, row.data());
+        for (int i = 0; i < count; ++i) {
+            const Vector2 p{x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]};
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(row[static_cast<std::size_t>(i)]), std::bit_cast<std::uint32_t>(EvaluateNoise(n, {p, p})))
+                << static_cast<int>(k) << " at " << i;
+        }
+    }
 }
 
 TEST(Noise, WorldSpaceNoiseIsContinuousAcrossTilesAndStampSpaceFollowsTheStamp) {
