@@ -27,6 +27,7 @@
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
 #include "terrain/trees/register_tree_types.hpp"
+#include "terrain/core/register_scatter_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 #include "terrain/splines/register_spline_types.hpp"
 
@@ -59,6 +60,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterHeightStampTypes(registry);
     RegisterSplatStampTypes(registry);
     RegisterTreeTypes(registry);
+    RegisterScatterStampTypes(registry);
     RegisterSplineTypes(registry);
     RegisterAmbianceTypes(registry);
 }
