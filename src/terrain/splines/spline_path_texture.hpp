@@ -11,9 +11,8 @@
 //                           "_SPLINECURVETEXTUREWEIGHT" times the curve "_SplineTextureWeight"
 //                           at d / ("_SplatWidth" + "_SplatSmoothness").
 //   "_EMBANKMENT" layer "_EmbankmentChannel": on the height fade, "_HeightWidth" < d <
-//                           "_HeightWidth" + "_HeightSmoothness", with the weight the carved
-//                           heights have there (1 at the inner edge, 0 at the outer), painted
-//                           before the main layer.
+//                           "_HeightWidth" + "_HeightSmoothness", 1 at the inner edge falling
+//                           linearly to 0 at the outer, painted before the main layer.
 // Both are scaled by what the texel's texture lock leaves, as every texture stamp's are.
 #include "engine/gpu/shader_library.hpp"
 

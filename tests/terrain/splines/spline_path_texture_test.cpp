@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/splines/spline_container_component.hpp"
-#include "splines_world.hpp"
+#include "path_world.hpp"
 #include "terrain/core/terrain_util.hpp"
 #include "terrain/splat/splat_world.hpp"
 #include "terrain/splines/spline_area.hpp"
@@ -16,32 +15,23 @@
 namespace rivlo {
 namespace {
 
-struct PaintedPath : ::testing::Test, test::ComposerWorld {
+struct PaintedPath : ::testing::Test, testing::PathWorld {
     PaintedPath() {
-        Grid(2, 1, {256, 50, 256}, 513);
-        auto& road = AddModifier<engine::SplineContainerComponent>("Road");
-        testing::SplinesWorld::AddSpline(road, {{-20, 10, 128}, {532, 10, 128}}, false);
-        path = &road.sceneObject().AddComponent<SplinePath>();
-        path->width = 4;
-        path->smoothness = 4;
         path->layer = dirt;
         path->splatWidth = 3;
         path->splatSmoothness = 2;
         // Painted first (last in the hierarchy), so the path paints over it.
         test::AddTextureStamp(*this, "grass", grass);
     }
-    // The layer's weight (0 … 255) at alpha texel (x, z) of tile i, and the texel's distance
-    // from the spline.
+    // The layer's weight (0 … 255) at alpha texel (x, z) of tile i.
     int Code(int i, const std::shared_ptr<engine::TerrainLayer>& l, int x, int z) const {
         const engine::TerrainTile& t = *tiles[static_cast<std::size_t>(i)];
         const int slot = TerrainUtil::FindTextureChannelIndex(t, l);
         return slot < 0 ? 0 : test::AlphaCode(t, x, z, slot);
     }
-    static float Distance(int z) { return std::fabs((static_cast<float>(z) + 0.5f) * 0.5f - 128.0f); }
 
     std::shared_ptr<engine::TerrainLayer> grass = test::Layer("grass"), dirt = test::Layer("dirt"),
                                           rock = test::Layer("rock");
-    SplinePath* path = nullptr;
 };
 
 TEST_F(PaintedPath, TheLayerIsFullWithinTheSplatWidthAndAbsentBeyondItsFade) {
@@ -50,7 +40,7 @@ TEST_F(PaintedPath, TheLayerIsFullWithinTheSplatWidthAndAbsentBeyondItsFade) {
         SCOPED_TRACE(i);
         int inside = 0, weak = 0, strayed = 0;
         for (int z = 0; z < 512; ++z) {
-            const float d = Distance(z);
+            const float d = RowDistance(z);
             for (int x = 0; x < 512; x += 3) {
                 const int code = Code(i, dirt, x, z);
                 if (d <= path->splatWidth) {
