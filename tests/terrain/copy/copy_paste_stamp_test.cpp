@@ -140,7 +140,8 @@ TEST(CopyPasteStamp, SnapsItsScaleToWholeTexelsForEachPasteAndPutsItBack) {
     t.terrainData->SetTerrainLayers({a});
     std::unique_ptr<engine::Texture> index, weight;
     LayerMaps(4, 4, [](int, int, LayerTexel& texel) { texel.Add(0, 1); }, index, weight);
-    CopyPasteStamp& s = AddPaste(w, CopyStamp::Create(nullptr, index.get(), weight.get(), nullptr, {a}, {1, 0}),
+    auto flat = Map(4, 4, TextureFormat::R16);
+    CopyPasteStamp& s = AddPaste(w, CopyStamp::Create(flat.get(), index.get(), weight.get(), nullptr, {a}, {1, 0}),
                                  {500, 0, 500}, {100, 100});
     w.Tick();
     s.Initialize();
@@ -151,6 +152,17 @@ TEST(CopyPasteStamp, SnapsItsScaleToWholeTexelsForEachPasteAndPutsItBack) {
     EXPECT_FLOAT_EQ(s.splatPaste->GetMatrix("_Transform").m[1][1], 1000.0f / 99.609375f);
     EXPECT_EQ(s.transform().localScale(), Vector3(100, 1, 100));
     EXPECT_FLOAT_EQ(s.GetBounds().extents.x, 50.0f);
+
+    // Heights snap to whole vertex spacings (512 of them span the tile), the same 99.609375.
+    engine::GpuDevice& gpu = w.world.gpu();
+    engine::RenderTexture* source = gpu.GetTemporary({513, 513, TextureFormat::R16});
+    engine::RenderTexture* dest = gpu.GetTemporary({513, 513, TextureFormat::R16});
+    HeightmapData heights(&t);
+    ASSERT_TRUE(s.ApplyHeightStamp(source, dest, heights, paste.od));
+    EXPECT_FLOAT_EQ(s.heightStamp->material->GetMatrix("_Transform").m[0][0], 1000.0f / 99.609375f);
+    EXPECT_EQ(s.transform().localScale(), Vector3(100, 1, 100));
+    gpu.ReleaseTemporary(source);
+    gpu.ReleaseTemporary(dest);
 
     s.pixelQuantization = false;
     ASSERT_TRUE(paste.Run(s));
