@@ -14,8 +14,7 @@
 #include "engine/scene/field_json.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
-#include "terrain/core/geoloom.hpp"
-#include "world_setup.hpp"
+#include "terrain_session.hpp"
 
 namespace rivlo::app {
 
@@ -23,8 +22,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-constexpr int kMaxFrames = 600;  // frames to wait for a composition and its spawn work
 
 Json Size(TexelSize s) { return Json{{"x", s.x}, {"y", s.y}}; }
 
@@ -123,34 +120,6 @@ bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& e
     return true;
 }
 
-bool LoadAndCompose(engine::World& world, const fs::path& assets, const fs::path& scene,
-                    std::vector<engine::TerrainTile*>& tiles, std::string& error) {
-    if (!LoadStartScene(world, assets, scene, false)) {
-        error = scene.string() + ": the scene did not load";
-        return false;
-    }
-    Geoloom* composer = Geoloom::instance(world);
-    if (!composer) {
-        error = scene.string() + ": the scene has no Geoloom component";
-        return false;
-    }
-    composer->Invalidate(std::nullopt, InvalidateType::All);
-    int frames = 0;
-    do {
-        world.Tick(1.0f / 60.0f);
-    } while ((composer->needUpdate || composer->IsModifyingTerrain()) && ++frames < kMaxFrames);
-    if (composer->needUpdate || composer->IsModifyingTerrain()) {
-        error = scene.string() + ": the composition did not finish in " + std::to_string(kMaxFrames) + " frames";
-        return false;
-    }
-    tiles = composer->terrains();
-    if (tiles.empty()) {
-        error = scene.string() + ": the composer found no terrain tiles";
-        return false;
-    }
-    return true;
-}
-
 int RunCopy(const CopyOptions& o) {
     CopyRegion region;
     std::string error;
@@ -158,17 +127,13 @@ int RunCopy(const CopyOptions& o) {
         std::cerr << "rivlo copy: " << error << '\n';
         return 2;
     }
-    engine::WorldSettings settings;
-    settings.assetRoot = o.assets;
-    settings.workerThreads = o.threads;
-    engine::World world(settings);
-    world.log().EchoToStderr(true, engine::LogLevel::Warning);
-    PrepareWorld(world);
-    std::vector<engine::TerrainTile*> tiles;
-    if (!LoadAndCompose(world, o.assets, o.scene, tiles, error)) {
+    TerrainSession session(o.assets, o.threads, false);
+    if (!session.Load(o.scene, error) || !session.ComposeAll(error)) {
         std::cerr << "rivlo copy: " << error << '\n';
         return 1;
     }
+    engine::World& world = session.world();
+    const std::vector<engine::TerrainTile*> tiles = session.composer().terrains();
     const CopyCapture capture = CaptureCopy(tiles, region);
     if (!capture.copy) {
         std::cerr << "rivlo copy: " << o.scene.string() << ": --region " << o.region << ": " << capture.error << '\n';

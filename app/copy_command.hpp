@@ -4,17 +4,12 @@
 // asset is written to a temporary name and renamed into place, so a failed run leaves no file.
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "terrain/copy/copy_capture.hpp"
 
 namespace CLI {
 class App;
 }
-namespace engine {
-class World;
-class TerrainTile;
-}  // namespace engine
 
 namespace rivlo::app {
 
@@ -33,9 +28,5 @@ int RunCopy(const CopyOptions& options);
 
 // "X,Z,W,H": four finite numbers; false with `error` naming the problem.
 bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& error);
-// Loads the scene and runs its composer until the composition is done; the composed tiles go
-// to `tiles`. False with `error` (naming the scene) otherwise.
-bool LoadAndCompose(engine::World& world, const std::filesystem::path& assets, const std::filesystem::path& scene,
-                    std::vector<engine::TerrainTile*>& tiles, std::string& error);
 
 }  // namespace rivlo::app

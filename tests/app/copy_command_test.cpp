@@ -10,12 +10,9 @@
 #include <regex>
 #include <string>
 
-#include "copy_command.hpp"
-#include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "support/rivlo_program.hpp"
-#include "support/test_world.hpp"
-#include "world_setup.hpp"
+#include "terrain_session.hpp"
 
 namespace fs = std::filesystem;
 
@@ -65,20 +62,14 @@ std::string PasteScene(const std::string& position, const std::string& scale) {
       {"type": "CopyPasteStamp", "fields": {"stamp": "hill.json", "applyHoles": true, "version": 2}}]}]}]})";
 }
 
-engine::WorldSettings ShippedAssets() {
-    engine::WorldSettings s = engine::testing::IsolatedWorldSettings();
-    s.assetRoot = fs::path(RIVLO_SOURCE_DIR) / "assets";
-    return s;
-}
-
 struct Composed {
-    engine::World world{ShippedAssets()};
+    rivlo::app::TerrainSession session{fs::path(RIVLO_SOURCE_DIR) / "assets", 2, false};
     std::vector<engine::TerrainTile*> tiles;
     explicit Composed(const fs::path& scene) {
-        world.log().EchoToStderr(false);
-        rivlo::app::PrepareWorld(world);
+        session.world().log().EchoToStderr(false);
         std::string error;
-        EXPECT_TRUE(rivlo::app::LoadAndCompose(world, fs::path(RIVLO_SOURCE_DIR) / "assets", scene, tiles, error)) << error;
+        EXPECT_TRUE(session.Load(scene, error) && session.ComposeAll(error)) << error;
+        tiles = session.composer().terrains();
     }
     const engine::TerrainData& Tile(const std::string& name) {
         for (engine::TerrainTile* t : tiles)
