@@ -23,6 +23,7 @@
 #include "game/oto_soundtrack_sc.hpp"
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
+#include "terrain/copy/register_copy_types.hpp"
 #include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
@@ -62,6 +63,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterTreeTypes(registry);
     RegisterScatterStampTypes(registry);
     RegisterSplineTypes(registry);
+    RegisterCopyTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 

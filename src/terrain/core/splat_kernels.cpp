@@ -11,6 +11,7 @@
 #include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 #include "terrain/core/splat_stamps.hpp"
+#include "terrain/copy/paste_kernels.hpp"
 
 namespace rivlo {
 
@@ -92,8 +93,10 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     }
 }
 
-// The hole map scaled by what the stamp leaves solid: dest = src · (1 − a).
+// The hole map scaled by what the stamp leaves solid: dest = src · (1 − a); a copy's paste
+// ("_COPYPASTE") has its own row.
 void HoleStampRow(const PassContext& c, const PassRow& row) {
+    if (c.IsKeywordEnabled(kCopyPasteKeyword)) return HolePasteRow(c, row);
     const FilterSetParams p = ReadFilterSet(c, row.width);
     const Texture* src = c.MainTex();
     float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
