@@ -28,6 +28,7 @@
 #include "terrain/core/register_splat_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 #include "terrain/splines/register_spline_types.hpp"
+#include "terrain/roads/register_road_types.hpp"
 
 namespace rivlo {
 
@@ -58,6 +59,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterHeightStampTypes(registry);
     RegisterSplatStampTypes(registry);
     RegisterSplineTypes(registry);
+    RegisterRoadTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 
