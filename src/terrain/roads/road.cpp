@@ -116,7 +116,11 @@ void Road::ClearCache(engine::World& world) { world.system<RoadMeshCache>().Clea
 
 void Road::SetHideFlags(engine::SceneObject* object, const RoadSystem* rs) {
     if (!object || !rs) return;
-    object->hiddenFromHierarchy = rs->hideGeneratedObjects;
+    using engine::HideFlags;
+    if (rs->generateAtLoad)
+        object->SetHideFlags(rs->hideGeneratedObjects ? HideFlags::All : HideFlags::NeverSaved);
+    else
+        object->SetHideFlags(rs->hideGeneratedObjects ? HideFlags::Hidden : HideFlags::None);
 }
 
 Vector2 Road::FindShapeValue(float t) const {

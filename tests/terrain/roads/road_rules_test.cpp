@@ -148,3 +148,31 @@ TEST(RoadRules, NoNativeBufferOutlivesABuildOrACancel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoadRules, GeneratedObjectsAreFlaggedByTheirSystemsSettings) {
+    using engine::HideFlags;
+    struct Case {
+        bool atLoad, hide;
+        HideFlags flags;
+    };
+    for (Case c : {Case{true, true, HideFlags::All}, Case{true, false, HideFlags::NeverSaved},
+                   Case{false, true, HideFlags::Hidden}, Case{false, false, HideFlags::None}}) {
+        RoadWorld w;
+        w.Spline({{0, 0, 0}, {0, 0, 24}});
+        w.UsePiece(w.Piece("Asphalt"));
+        w.rs->hideGeneratedObjects = c.hide;
+        w.rs->generateAtLoad = c.atLoad;
+        w.road->Generate(w.rs, true);
+        ASSERT_EQ(w.Children().size(), 2u);
+        for (engine::SceneObject* o : w.Children()) EXPECT_EQ(o->hideFlags(), c.flags);
+    }
+    engine::World world(engine::testing::IsolatedWorldSettings());
+    engine::SceneObject& o = world.CreateObject("free");
+    Road::SetHideFlags(&o, nullptr);
+    Road::SetHideFlags(nullptr, nullptr);
+    EXPECT_EQ(o.hideFlags(), HideFlags::None);
+}
+
+}  // namespace
