@@ -15,19 +15,20 @@ using namespace road_math;
 
 namespace {
 
-// The spline frame's rotation at t. A tangent parallel to up has no look rotation; such a
-// sample takes the rotation of the nearest earlier sample (`step` apart) that has one, else of
-// the nearest later one, else none.
-Quaternion FrameRotation(const engine::NativeSpline& spline, float t, float step) {
+// The spline frame's rotation for a sample evaluated at t. A tangent parallel to up has no look
+// rotation; such a sample takes the rotation of the nearest earlier sample (`step` apart) that
+// has one, else of the nearest later one, else none.
+Quaternion FrameRotation(const engine::NativeSpline& spline, const engine::SplineSample& sample, float t, float step) {
+    bool ok = false;
+    Quaternion q = LookRotation(Normalize(sample.tangent), Normalize(sample.up), &ok);
+    if (ok || step <= 0) return ok ? q : Quaternion::Identity();
     for (int dir : {-1, 1}) {
-        for (int k = 0; k <= 4096; ++k) {
+        for (int k = 1; k <= 4096; ++k) {
             float tk = t + static_cast<float>(dir * k) * step;
             if (tk < 0 || tk > 1) break;
             engine::SplineSample s = spline.Evaluate(tk);
-            bool ok = false;
-            Quaternion q = LookRotation(Normalize(s.tangent), Normalize(s.up), &ok);
+            q = LookRotation(Normalize(s.tangent), Normalize(s.up), &ok);
             if (ok) return q;
-            if (step <= 0) break;
         }
     }
     return Quaternion::Identity();
@@ -104,7 +105,7 @@ void CacheSplineJob::Execute(int i) const {
     const float step = n > 1 ? 1.0f / static_cast<float>(n - 1) : 0.0f;
     const float t = static_cast<float>(i) * step;
     engine::SplineSample s = spline.Evaluate(t);
-    cache[static_cast<std::size_t>(i)] = {s.position, FrameRotation(spline, t, step), FindShapeValue(shape, t)};
+    cache[static_cast<std::size_t>(i)] = {s.position, FrameRotation(spline, s, t, step), FindShapeValue(shape, t)};
 }
 
 void BendVertexJob::Execute() const {
@@ -224,9 +225,10 @@ void ObjectSpawnJob::Execute() const {
 }
 
 void ObjSpawnJobLinear::Evaluate(float t, Vector3& position, Quaternion& rotation) const {
-    position = spline.EvaluatePosition(t);
+    engine::SplineSample s = spline.Evaluate(t);
     float length = spline.GetLength();
-    rotation = FrameRotation(spline, t, length > 0 ? 1.0f / length : 0.0f);
+    position = s.position;
+    rotation = FrameRotation(spline, s, t, length > 0 ? 1.0f / length : 0.0f);
 }
 
 ObjSpawnJobLinear::Point ObjSpawnJobLinear::GetPointAtLinearDistance(float fromT, float d) const {
