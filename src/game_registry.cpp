@@ -31,6 +31,7 @@
 #include "terrain/core/register_scatter_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 #include "terrain/splines/register_spline_types.hpp"
+#include "terrain/roads/register_road_types.hpp"
 
 namespace rivlo {
 
@@ -64,6 +65,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterScatterStampTypes(registry);
     RegisterSplineTypes(registry);
     RegisterCopyTypes(registry);
+    RegisterRoadTypes(registry);
     RegisterAmbianceTypes(registry);
 }
 
