@@ -155,6 +155,7 @@ struct GrassEntry {
     std::uint64_t details = ~0ull, heights = ~0ull;
     int step = 0;
     Vector3 viewer;
+    std::uint64_t lastSeen = 0;
 };
 
 struct DrawItem {
@@ -660,6 +661,7 @@ private:
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
             if (Distance(nearest, view_.position) > quality.grassDistance) continue;
             GrassEntry& g = grass_[tile];
+            g.lastSeen = frame_;
             const TerrainData& d = *tile->terrainData;
             if (g.details != d.detailsVersion() || g.heights != d.heightsVersion() || g.step != quality.grassCellStep ||
                 Distance(g.viewer, view_.position) > quality.grassDistance * 0.25f) {
@@ -677,6 +679,9 @@ private:
             opaque_.push_back(DrawItem{gpu, nullptr, {0, gpu->indexCount}, {0, 0}, Matrix4x4::Translate(tile->GetPosition()),
                                        Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position)});
         }
+        // Grass of tiles out of reach for a while (or gone) is dropped.
+        if (frame_ % 120 != 0) return;
+        std::erase_if(grass_, [this](const auto& entry) { return frame_ - entry.second.lastSeen > 120; });
     }
 
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
