@@ -86,8 +86,10 @@ struct Mix {
         LayerTexel t;
         t.base = weight[0];
         t.lock = lock;
-        for (int i = 0; i < count; ++i)
-            if (touched[static_cast<std::size_t>(i)] != 0) t.Add(touched[static_cast<std::size_t>(i)], weight[static_cast<std::size_t>(touched[static_cast<std::size_t>(i)])]);
+        for (int i = 0; i < count; ++i) {
+            const int pos = touched[static_cast<std::size_t>(i)];
+            if (pos != 0) t.Add(pos, weight[static_cast<std::size_t>(pos)]);
+        }
         return t;
     }
 };
