@@ -6,8 +6,8 @@
 
 #include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
-#include "terrain/core/kernel_names.hpp"
 #include "terrain/core/filter_rows.hpp"
+#include "terrain/core/kernel_names.hpp"
 #include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 
