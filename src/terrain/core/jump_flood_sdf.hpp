@@ -2,8 +2,9 @@
 // Distance fields by jump flooding, for occlusion: how far each texel is from the nearest
 // marked texel of a mask.
 //
-// "Hidden/Geoloom/JumpFloodSDF" has three passes over RG16F seed images (each texel holds the
-// texel coordinates of its nearest seed so far, or (-1, -1) for none):
+// "Hidden/Geoloom/JumpFloodSDF" has three passes over seed images, RG16F or (as Generate makes
+// them) RGBA32F, each texel holding the texel coordinates of its nearest seed so far, or
+// (-1, -1) for none:
 //   0 seed:    a texel whose channel "_Channel" of the source is above 0.5 holds itself;
 //   1 step:    each texel takes the nearest seed among the nine texels at (-1, 0, 1)² ·
 //              floor("_StepWidth") around it (ties: the first in row order of the offsets);
@@ -12,6 +13,13 @@
 //              from there to the seed's centre, in source texels. No seed stores 65504 (the
 //              largest half); an R8 output stores distance / 255, clamped.
 // Eight steps of 128.5 … 1.5 reach seeds up to 255 texels away on each axis.
+//
+// Generate does not flood: between seed and resolve it runs the exact separable transform, which
+// finds the truly nearest seed at any distance in time linear in the texel count:
+//   3 column scan:  into the transposed image, texel (y, x) = (row distance, row) of the nearest
+//                   seed in column x of the seed image;
+//   4 row envelope: per row, the lower envelope of (x - x')² + distance(x')², giving each
+//                   texel's nearest seed as the steps would.
 //
 // "Hidden/Geoloom/CombineSDF" blits "_SourceA" and "_SourceB" into one field: the smaller
 // distance of the two (a missing field is infinitely far).
