@@ -187,6 +187,7 @@ void TerrainData::AllocateDetails() {
     detailLayers_.assign(detailPrototypes.size(),
                          std::vector<int>(static_cast<std::size_t>(detailResolution) * static_cast<std::size_t>(detailResolution), 0));
     detailRes_ = detailResolution;
+    ++detailsVersion_;
 }
 
 // --- heights ---------------------------------------------------------------------------------
@@ -398,6 +399,7 @@ std::vector<int> TerrainData::GetDetailLayer(int xBase, int yBase, int width, in
 void TerrainData::SetDetailLayer(int xBase, int yBase, int layer, std::span<const int> values, int width) {
     const int r = detailRes_;
     if (layer < 0 || layer >= static_cast<int>(detailLayers_.size()) || width <= 0) return;
+    ++detailsVersion_;
     auto& dst = detailLayers_[static_cast<std::size_t>(layer)];
     const int height = static_cast<int>(values.size() / static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y)

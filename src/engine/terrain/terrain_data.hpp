@@ -181,6 +181,8 @@ public:
     // Count up on every CPU update of the heights or holes.
     std::uint64_t heightsVersion() const { return heightsVersion_; }
     std::uint64_t holesVersion() const { return holesVersion_; }
+    // Counts up on every change of the detail prototypes, resolution or layers.
+    std::uint64_t detailsVersion() const { return detailsVersion_; }
 
     // Error of the last failed copy.
     const std::string& lastError() const { return lastError_; }
@@ -208,7 +210,7 @@ private:
     std::vector<std::unique_ptr<RenderTexture>> alphamapTextures_;
     std::vector<std::vector<int>> detailLayers_;
     bool heightsPending_ = false, holesPending_ = false, alphaPending_ = false;
-    std::uint64_t heightsVersion_ = 0, holesVersion_ = 0;
+    std::uint64_t heightsVersion_ = 0, holesVersion_ = 0, detailsVersion_ = 0;
     std::vector<std::pair<int, SyncListener>> listeners_;
     int nextListener_ = 1;
     std::string lastError_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/core/log.hpp"
 #include "engine/gpu/gpu_device.hpp"
@@ -20,6 +21,7 @@
 #include "terrain/core/spawn_processor.hpp"
 #include "terrain/core/spawn_records.hpp"
 #include "terrain/core/splat_stamps.hpp"
+#include "terrain/trees/poisson_disc.hpp"
 
 namespace rivlo {
 
@@ -92,7 +94,7 @@ void ObjectStamp::Reflect(engine::Reflector<ObjectStamp>& r) {
         .Field("randomizations", &ObjectStamp::randomizations)
         .Field("hideInHierarchy", &ObjectStamp::hideInHierarchy)
         .Field("seed", &ObjectStamp::seed)
-        .Field("poissonDisk", &ObjectStamp::poissonDisk)
+        .Field("poissonDiskImage", &ObjectStamp::poissonDiskImage)
         .Field("poissonDiskStrength", &ObjectStamp::poissonDiskStrength)
         .Field("density", &ObjectStamp::density)
         .Field("prototypes", &ObjectStamp::prototypes)
@@ -142,6 +144,15 @@ void ObjectStamp::Initialize() {
         ClearSpawnedInstances(&tiles);
     } else {
         ClearSpawnedInstances();
+    }
+    if (!poissonDisk && poissonDiskImage.starts_with("generated:")) {
+        const int size = std::atoi(poissonDiskImage.c_str() + 10);
+        if (size >= 1 && size <= 1024) {
+            poissonDisk = GeneratePoissonDisc(size, static_cast<std::uint32_t>(seed) + 1u);
+        } else {
+            world().log().Error(sceneObject().name() + ": poissonDiskImage \"" + poissonDiskImage + "\" needs a size of 1 to 1024");
+            poissonDiskImage.clear();
+        }
     }
     engine::GpuDevice& gpu = world().gpu();
     EnsureObjectFilterKernel(gpu);

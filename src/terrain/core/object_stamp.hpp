@@ -91,6 +91,9 @@ public:
     bool hideInHierarchy = false;
     int seed = 0;  // drawn as an unsigned 32-bit value
     std::shared_ptr<engine::Texture2D> poissonDisk;
+    // "generated:N" makes an N × N Poisson-disc pattern at the first composition when no
+    // pattern was given.
+    std::string poissonDiskImage;
     float poissonDiskStrength = 1;
     float density = 1;
     std::vector<std::shared_ptr<engine::Template>> prototypes;

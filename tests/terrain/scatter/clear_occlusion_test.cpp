@@ -3,6 +3,8 @@
 // spawners after an occlusion stamp, and a weight of 0 that changes nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/component.hpp"
 #include "terrain/core/clear_stamp.hpp"
 #include "terrain/core/occlusion_data.hpp"
@@ -11,6 +13,7 @@
 #include "terrain/core/spawn_records.hpp"
 #include "terrain/height/height_world.hpp"
 #include "terrain/scatter/scatter_world.hpp"
+#include "terrain/trees/tree_world.hpp"
 
 using namespace rivlo;
 using namespace rivlo::test;
@@ -101,4 +104,32 @@ TEST(OcclusionStamps, TreeOcclusionReachesTheSpawnersAfterItAndZeroWeightsChange
         w.Tick();
         EXPECT_EQ(tree.treeMask, (engine::Vector4{0, 0, weight, 0})) << "the tree channel (B) at the box centre";
     }
+}
+
+TEST(OcclusionStamps, TreeOcclusionKeepsATreeStampOutOfTheBoxAndWeightZeroChangesNothing) {
+    std::vector<int> counts;
+    for (float weight : {0.0f, 1.0f}) {
+        TreeWorld w;
+        OcclusionStamp& o = w.AddModifier<OcclusionStamp>("Keep clear");
+        o.filterSet.falloffFilter.filterType = FalloffFilter::FilterType::Box;
+        o.transform().SetPosition({128, 0, 128});
+        o.transform().SetLocalScale({60, 1, 60});
+        o.occludeTreeWeight = weight;
+        w.AddTreeStamp("Woods", 4).occludedByOthers = true;
+        ASSERT_GT(w.ComposeAndFinish(), 0);
+        int inside = 0;
+        for (engine::Vector2 p : w.TreePositions())
+            inside += std::abs(p.x - 128) < 23 && std::abs(p.y - 128) < 23;
+        if (weight > 0) {
+            EXPECT_EQ(inside, 0) << "no tree in the full-strength square";
+        } else {
+            EXPECT_GT(inside, 5) << "trees grow there without occlusion";
+        }
+        counts.push_back(w.TreeCount());
+    }
+    TreeWorld plain;
+    plain.AddTreeStamp("Woods", 4);
+    ASSERT_GT(plain.ComposeAndFinish(), 0);
+    EXPECT_EQ(counts[0], plain.TreeCount()) << "weight 0 leaves the count unchanged";
+    EXPECT_LT(counts[1], counts[0]);
 }

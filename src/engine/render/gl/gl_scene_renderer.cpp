@@ -26,6 +26,7 @@
 #include "engine/render/gl/render_view.hpp"
 #include "engine/render/gl/terrain_layer_textures.hpp"
 #include "engine/render/gl/terrain_mesh.hpp"
+#include "engine/render/grass_mesh.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -147,6 +148,14 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
         for (std::byte b : d.alphamapTexture(i).Bytes()) h = (h ^ static_cast<std::uint64_t>(b)) * 1099511628211ull;
     return h;
 }
+
+// A tile's grass, rebuilt around the viewer.
+struct GrassEntry {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("grass");
+    std::uint64_t details = ~0ull, heights = ~0ull;
+    int step = 0;
+    Vector3 viewer;
+};
 
 struct DrawItem {
     const GpuMesh* mesh;
@@ -642,6 +651,34 @@ private:
         }
     }
 
+    // Grass of the tiles' detail layers near the viewer, rebuilt when the layers change or the
+    // viewer has moved a quarter of the grass distance.
+    void GatherGrass(RenderedComponents& found, const RenderQuality& quality) {
+        for (TerrainTile* tile : found.tiles()) {
+            if (!tile->isActiveAndEnabled() || !tile->terrainData || tile->terrainData->detailPrototypes.empty()) continue;
+            const Bounds b = tile->worldBounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > quality.grassDistance) continue;
+            GrassEntry& g = grass_[tile];
+            const TerrainData& d = *tile->terrainData;
+            if (g.details != d.detailsVersion() || g.heights != d.heightsVersion() || g.step != quality.grassCellStep ||
+                Distance(g.viewer, view_.position) > quality.grassDistance * 0.25f) {
+                GrassSettings settings;
+                settings.cellStep = quality.grassCellStep;
+                settings.drawDistance = quality.grassDistance;
+                BuildGrassMesh(*tile, settings, view_.position, *g.mesh);
+                g.details = d.detailsVersion();
+                g.heights = d.heightsVersion();
+                g.step = quality.grassCellStep;
+                g.viewer = view_.position;
+            }
+            const GpuMesh* gpu = Upload(g.mesh);
+            if (!gpu || !InFrustum(b)) continue;
+            opaque_.push_back(DrawItem{gpu, nullptr, {0, gpu->indexCount}, {0, 0}, Matrix4x4::Translate(tile->GetPosition()),
+                                       Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position)});
+        }
+    }
+
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
     bool ColliderShape(const Collider& c, const GpuMesh*& mesh, Matrix4x4& model) {
         const Matrix4x4& toWorld = c.transform().localToWorldMatrix();
@@ -698,6 +735,7 @@ private:
         opaque_.clear();
         translucent_.clear();
         GatherTerrain(world, found, quality);
+        GatherGrass(found, quality);
         if (look.drawColliders) GatherColliders(found, drawDistance);
         for (const RenderedComponents::MeshEntry& entry : found.meshes()) {
             MeshRenderer* r = entry.renderer;
@@ -988,6 +1026,7 @@ private:
     std::unordered_map<std::string, GpuTexture> textures_;
     std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
+    std::unordered_map<const TerrainTile*, GrassEntry> grass_;
     TerrainMeshScratch terrainScratch_;
     TerrainLayerImages layerImages_;
     bool terrainBound_ = false;

@@ -13,6 +13,8 @@ struct RenderQuality {
     float drawDistance = 1000;  // metres: farther renderers are skipped and fog closes the view
     int terrainCells = 128;     // at most this many cells along a terrain tile's side
     int meshDetail = 2;         // the finest of a mesh's detail levels drawn (0: the mesh itself)
+    int grassCellStep = 1;      // grass from every n-th detail cell along each axis
+    float grassDistance = 80;   // metres: grass farther away is not drawn
 };
 
 // "Low", "Medium" and "High" by name (any case); other names by their place in the list, the
