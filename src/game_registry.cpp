@@ -26,6 +26,7 @@
 #include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
+#include "terrain/trees/register_tree_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 #include "terrain/splines/register_spline_types.hpp"
 
@@ -57,6 +58,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterStampTypes(registry);
     RegisterHeightStampTypes(registry);
     RegisterSplatStampTypes(registry);
+    RegisterTreeTypes(registry);
     RegisterSplineTypes(registry);
     RegisterAmbianceTypes(registry);
 }

@@ -88,10 +88,12 @@ void TreeJobHolder::LaunchJob() {
 }
 
 bool TreeJobHolder::IsDone() {
-    if (synchronous_) handle.Complete();
     const bool readbacks = gpuRequestPlacement && gpuRequestPlacement->Done() && gpuRequestRandoms &&
                            gpuRequestRandoms->Done();
-    return readbacks && handle.IsCompleted();
+    // A launched job is waited for as soon as its readbacks are in: the unpack takes
+    // microseconds, and trees then appear in a frame that does not depend on thread timing.
+    if (readbacks) handle.Complete();
+    return readbacks;
 }
 
 void TreeJobHolder::Dispose() {

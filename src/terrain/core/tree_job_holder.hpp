@@ -57,7 +57,8 @@ public:
     void AddJob(std::unique_ptr<engine::RenderTexture> filtered, std::unique_ptr<engine::RenderTexture> randoms,
                 engine::NativeArray<int> indexes, bool noAsyncReadback);
     void LaunchJob();
-    // Both readbacks arrived and the job ran (in synchronous mode the job is waited for first).
+    // Both readbacks arrived; the job is then waited for, so that done never depends on how
+    // fast the workers are.
     bool IsDone();
     // Waits for the job and frees every allocation; safe to call twice.
     void Dispose();
