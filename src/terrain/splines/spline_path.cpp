@@ -1,6 +1,7 @@
 #include "terrain/splines/spline_path.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -212,6 +213,12 @@ void SplinePath::WriteMasks(engine::RenderTexture& field, OcclusionData& od) {
         gpu.SetActive(active);
     };
     m.SetTexture("_SplineSDF", &field);
+    if (od.terrainMask && od.terrain && od.terrain->terrainData) {
+        const engine::Vector3 size = od.terrain->terrainData->size;
+        const float cx = size.x / static_cast<float>(od.terrainMask->Width());
+        const float cz = size.z / static_cast<float>(od.terrainMask->Height());
+        m.SetFloat("_CellRadius", 0.5f * std::sqrt(cx * cx + cz * cz));
+    }
     if (clearTrees || clearDetails || occludeHeightMod || occludeTextureMod) {
         m.Keywords().Assign(std::span<const std::string>{});
         if (treatAsSplineArea) m.EnableKeyword("_TREATASAREA");
