@@ -20,6 +20,7 @@
 #include "terrain/core/geoloom.hpp"
 #include "scene_watch.hpp"
 #include "terrain_session.hpp"
+#include "tree_csv.hpp"
 
 namespace rivlo::app {
 
@@ -148,6 +149,10 @@ int WriteMaps(TerrainSession& session, const ComposeOptions& o) {
             ok = WriteTexturePng(staging.dir / name, d.alphamapTexture(i), error);
             alpha.push_back(name);
         }
+        if (ok) {
+            files["trees"] = stem + ".trees.csv";
+            ok = WriteTreeCsv(staging.dir / (stem + ".trees.csv"), *tile, error);
+        }
         if (!ok) {
             std::cerr << "rivlo compose: " << error << '\n';
             return 1;
@@ -163,6 +168,7 @@ int WriteMaps(TerrainSession& session, const ComposeOptions& o) {
                             {"alphamapResolution", d.alphamapResolution},
                             {"holesResolution", d.holesResolution()},
                             {"layers", layers},
+                            {"trees", d.treeInstanceCount()},
                             {"files", files}});
     }
 

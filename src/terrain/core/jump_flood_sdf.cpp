@@ -109,6 +109,87 @@ void ResolveRow(const PassContext& c, const PassRow& row) {
     }
 }
 
+// The exact transform in two passes, each row of its target independent of the others.
+// Pass 3 "ColumnScan" writes the transposed image: target texel (y, x) = (distance in rows,
+// row) of the nearest seed in column x of the seed image, or (-1, -1) when the column has none.
+void ColumnScanRow(const PassContext& c, const PassRow& row) {
+    const Texture* src = c.MainTex();
+    float* out = row.out[0];
+    const int channels = row.channels[0];
+    const int column = row.y;
+    if (!src || column >= src->Width()) {
+        for (int x = 0; x < row.width; ++x) out[x * channels] = out[x * channels + 1] = -1.0f;
+        return;
+    }
+    const int h = std::min(row.width, src->Height());
+    // Forward then backward sweep; ties go to the seed above (the lower row).
+    int last = -1;
+    for (int y = 0; y < h; ++y) {
+        if (src->LoadChannel(column, y, 0) >= 0.0f) last = y;
+        out[y * channels + 1] = static_cast<float>(last);
+    }
+    int next = -1;
+    for (int y = h - 1; y >= 0; --y) {
+        if (src->LoadChannel(column, y, 0) >= 0.0f) next = y;
+        const int above = static_cast<int>(out[y * channels + 1]);
+        int best = above;
+        if (next >= 0 && (above < 0 || next - y < y - above)) best = next;
+        out[y * channels] = best < 0 ? -1.0f : static_cast<float>(std::abs(best - y));
+        out[y * channels + 1] = static_cast<float>(best);
+    }
+    for (int y = h; y < row.width; ++y) out[y * channels] = out[y * channels + 1] = -1.0f;
+}
+
+// Pass 4 "RowEnvelope": the nearest seed of every texel of row y from the column distances
+// (column y of the transposed image), by the lower envelope of the parabolas
+// (x - x')² + d(x')² (Felzenszwalb and Huttenlocher). Writes seed coordinates like the steps.
+void RowEnvelopeRow(const PassContext& c, const PassRow& row) {
+    const Texture* src = c.MainTex();
+    float* out = row.out[0];
+    const int channels = row.channels[0];
+    const int w = row.width;
+    float* fx = ScratchRow(0, static_cast<std::size_t>(w));    // squared column distance, < 0: none
+    float* seedY = ScratchRow(1, static_cast<std::size_t>(w));
+    float* v = ScratchRow(2, static_cast<std::size_t>(w));     // envelope parabola positions
+    float* z = ScratchRow(3, static_cast<std::size_t>(w) + 1); // envelope boundaries
+    int count = 0;
+    for (int x = 0; x < w; ++x) {
+        const bool inside = src && x < src->Height() && row.y < src->Width();
+        const Vector4 e = inside ? src->Load(row.y, x) : Vector4{-1.0f, -1.0f, 0.0f, 0.0f};
+        fx[x] = e.x < 0.0f ? -1.0f : e.x * e.x;
+        seedY[x] = e.y;
+        if (fx[x] >= 0.0f) ++count;
+    }
+    if (count == 0) {
+        for (int x = 0; x < w; ++x) out[x * channels] = out[x * channels + 1] = -1.0f;
+        return;
+    }
+    int k = -1;
+    for (int q = 0; q < w; ++q) {
+        if (fx[q] < 0.0f) continue;
+        const double fq = static_cast<double>(fx[q]) + static_cast<double>(q) * q;
+        double s = -1e30;
+        while (k >= 0) {
+            const int p = static_cast<int>(v[k]);
+            const double fp = static_cast<double>(fx[p]) + static_cast<double>(p) * p;
+            s = (fq - fp) / (2.0 * (q - p));
+            if (s > static_cast<double>(z[k])) break;
+            --k;
+        }
+        ++k;
+        v[k] = static_cast<float>(q);
+        z[k] = k == 0 ? -1e30f : static_cast<float>(s);
+    }
+    z[k + 1] = 1e30f;
+    int j = 0;
+    for (int x = 0; x < w; ++x) {
+        while (z[j + 1] < static_cast<float>(x)) ++j;
+        const int p = static_cast<int>(v[j]);
+        out[x * channels] = static_cast<float>(p);
+        out[x * channels + 1] = seedY[p];
+    }
+}
+
 // A field's distance at the target's texel; a missing field is infinitely far.
 float FieldAt(const Texture* t, const PassRow& row, int x, float none) {
     if (!t) return none;
@@ -133,7 +214,11 @@ void CombineRow(const PassContext& c, const PassRow& row) {
 }  // namespace
 
 bool RegisterSdfKernels(ShaderLibrary& library) {
-    const bool flood = library.Register(kJumpFloodShader, {{"Seed", SeedRow}, {"Step", StepRow}, {"Resolve", ResolveRow}});
+    const bool flood = library.Register(kJumpFloodShader, {{"Seed", SeedRow},
+                                                                     {"Step", StepRow},
+                                                                     {"Resolve", ResolveRow},
+                                                                     {"ColumnScan", ColumnScanRow},
+                                                                     {"RowEnvelope", RowEnvelopeRow}});
     return library.Register(kCombineSdfShader, {{"Combine", CombineRow}}) && flood;
 }
 
@@ -161,11 +246,14 @@ Texture* JumpFloodSDF::Generate(GpuDevice& gpu, const Texture& source, Texture& 
     RenderTexture* a = gpu.GetTemporary(seeds);
     RenderTexture* b = gpu.GetTemporary(seeds);
     gpu.Blit(&source, *a, *mat, 0);
-    for (int i = 7; i >= 0; --i) {
-        mat->SetFloat("_StepWidth", static_cast<float>(1 << i) + 0.5f);
-        gpu.Blit(a, *b, *mat, 1);
-        std::swap(a, b);
-    }
+    // The exact transform (two passes over the seed image, linear in its size) gives what the
+    // eight flooding steps approximate; the steps stay available as pass 1.
+    // Full floats: the column image is read across its rows, so no half decoding on the way.
+    RenderTexture* columns = gpu.GetTemporary({source.Height(), source.Width(), TextureFormat::RGBA32F, false, false, false});
+    gpu.Blit(a, *columns, *mat, 3);
+    gpu.Blit(columns, *b, *mat, 4);
+    gpu.ReleaseTemporary(columns);
+    std::swap(a, b);
     mat->SetFloat("_Zoom", zoom);
     gpu.Blit(a, output, *mat, 2);
     gpu.SetActive(nullptr);

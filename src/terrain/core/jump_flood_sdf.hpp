@@ -13,6 +13,13 @@
 //              largest half); an R8 output stores distance / 255, clamped.
 // Eight steps of 128.5 … 1.5 reach seeds up to 255 texels away on each axis.
 //
+// Generate does not flood: between seed and resolve it runs the exact separable transform, which
+// finds the truly nearest seed at any distance in time linear in the texel count:
+//   3 column scan:  into the transposed image, texel (y, x) = (row distance, row) of the nearest
+//                   seed in column x of the seed image;
+//   4 row envelope: per row, the lower envelope of (x - x')² + distance(x')², giving each
+//                   texel's nearest seed as the steps would.
+//
 // "Hidden/Geoloom/CombineSDF" blits "_SourceA" and "_SourceB" into one field: the smaller
 // distance of the two (a missing field is infinitely far).
 #include "engine/gpu/gpu_device.hpp"

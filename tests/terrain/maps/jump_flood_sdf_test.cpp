@@ -32,13 +32,15 @@ TEST(JumpFloodSDF, OneSeedGivesTheEuclideanDistanceWithinOneTexel) {
         }
     EXPECT_LE(worst, 1.0f);
     EXPECT_EQ(field.LoadChannel(37, 190, 0), 0.0f);
-    // Seed, eight steps, resolve; the temporaries go back to the pool.
+    // Seed, the exact transform's column scan and row envelope, resolve; the temporaries go back
+    // to the pool.
     const auto& e = d.gpu.Trace().Entries();
-    ASSERT_EQ(e.size(), 10u);
+    ASSERT_EQ(e.size(), 4u);
     EXPECT_EQ(e[0].pass, 0);
-    for (int i = 1; i <= 8; ++i) EXPECT_EQ(e[static_cast<std::size_t>(i)].pass, 1);
-    EXPECT_EQ(e[9].pass, 2);
-    EXPECT_EQ(e[1].targets[0].format, TextureFormat::RG16F);
+    EXPECT_EQ(e[1].pass, 3);
+    EXPECT_EQ(e[2].pass, 4);
+    EXPECT_EQ(e[3].pass, 2);
+    EXPECT_EQ(e[0].targets[0].format, TextureFormat::RG16F);
     EXPECT_EQ(d.gpu.Pool().InUseCount(), 0);
 }
 
@@ -104,4 +106,29 @@ TEST(CombineSDF, TheNearerFieldWinsAndAMissingFieldIsFar) {
     mat->SetTexture("_SourceB", nullptr);  // the first merge
     ASSERT_TRUE(d.gpu.Blit(&a, first, *mat));
     for (int x = 0; x < 4; ++x) EXPECT_EQ(first.LoadChannel(x, 0, 0), av[x]);
+}
+
+TEST(JumpFloodSDF, ScatteredSeedsGiveTheExactNearestDistanceAtAnyRange) {
+    MapDevice d;
+    RenderTexture mask({300, 200, TextureFormat::R8, false, false, false}, "mask");
+    std::vector<std::pair<int, int>> seeds;
+    std::uint32_t s = 12345;
+    for (int i = 0; i < 12; ++i) {
+        s = s * 1664525u + 1013904223u;
+        const int x = static_cast<int>((s >> 8) % 300u), y = static_cast<int>((s >> 20) % 200u);
+        seeds.emplace_back(x, y);
+        mask.StoreChannel(x, y, 0, 1.0f);
+    }
+    mask.StoreChannel(299, 0, 0, 1.0f);  // far from most of the image
+    seeds.emplace_back(299, 0);
+    RenderTexture field({300, 200, TextureFormat::R16F, false, false, false}, "field");
+    JumpFloodSDF::Generate(d.gpu, mask, field, 0, 1.0f);
+    float worst = 0.0f;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            float exact = 1e9f;
+            for (auto [sx, sy] : seeds) exact = std::min(exact, std::hypot(static_cast<float>(x - sx), static_cast<float>(y - sy)));
+            worst = std::max(worst, std::fabs(field.LoadChannel(x, y, 0) - exact) / std::max(1.0f, exact));
+        }
+    EXPECT_LT(worst, 1e-3f) << "exact up to half precision";
 }

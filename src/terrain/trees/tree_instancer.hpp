@@ -1,0 +1,64 @@
+#pragma once
+// Brings the trees of the composer's tiles (the composer above it, else the tiles below it) into
+// the scene near the main camera: every tree instance within
+// `radius` of it (scaled by the quality level: half at the lowest, all at the highest) becomes
+// an instance of its prototype's template, so it is drawn and, with the template's collider,
+// solid for the bikes. Objects are pooled per prototype and moved as the camera goes; the set is
+// rebuilt when the camera has moved `refreshDistance` or a tile's trees changed, so a steady
+// frame allocates nothing.
+#include <memory>
+#include <vector>
+
+#include "engine/core/vector.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/type_info.hpp"
+#include "engine/terrain/terrain_prototypes.hpp"
+
+namespace engine {
+class SceneObject;
+class TerrainTile;
+}  // namespace engine
+
+namespace rivlo {
+
+class TreeInstancer : public engine::Component {
+public:
+    static constexpr const char* kTypeName = "TreeInstancer";
+    static constexpr const char* kDescription = "Places the trees of the tiles below it as template instances near the camera, so they are drawn and solid.";
+
+    float radius = 150;          // metres, at the highest quality level
+    float refreshDistance = 10;  // metres the camera moves before the set is rebuilt
+    int maxTrees = 1500;         // at most this many placed at once
+
+    static void Reflect(engine::Reflector<TreeInstancer>& r);
+
+    // Trees placed now (for tests and tools).
+    int PlacedCount() const { return placed_; }
+    // Rebuilds the placed set around `centre` now.
+    void PlaceAround(engine::Vector3 centre);
+
+    void OnFrame() override;
+    void OnDestroy() override;
+
+private:
+    struct Pool {
+        std::shared_ptr<engine::Template> templateObject;
+        std::vector<engine::SceneObject*> objects;
+        int used = 0;
+    };
+    struct TileState {
+        engine::TerrainTile* tile = nullptr;
+        const void* data = nullptr;
+        std::size_t count = 0;
+    };
+    Pool& PoolFor(const std::shared_ptr<engine::Template>& t);
+    bool TreesChanged();
+
+    std::vector<Pool> pools_;
+    std::vector<TileState> seen_;
+    std::vector<engine::TerrainTile*> tiles_;
+    engine::Vector3 lastCentre_{1e30f, 1e30f, 1e30f};
+    int placed_ = 0;
+};
+
+}  // namespace rivlo
