@@ -33,7 +33,7 @@ AmbianceMgr::Shared& AmbianceMgr::shared(engine::World& world) {
 
 engine::SceneObject& AmbianceMgr::CreateHiddenObject(engine::World& world, const char* name) {
     engine::SceneObject& o = world.CreateObject(name);
-    o.hiddenFromHierarchy = true;
+    o.SetHideFlags(engine::HideFlags::HiddenNeverSaved);
     world.KeepAcrossLoads(o);
     return o;
 }

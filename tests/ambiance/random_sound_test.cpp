@@ -85,7 +85,7 @@ TEST_F(AmbianceTest, FinishedOneShotSourcesAreReusedNeverDestroyed) {
     EXPECT_EQ(Events(AudioEventKind::PlayOneShot).size(), 66u);
     EXPECT_EQ(peak, 2);
     EXPECT_EQ(CountObjects("Ambient Sound"), peak);
-    EXPECT_TRUE(world.Find("Ambient Sound")->hiddenFromHierarchy);
+    EXPECT_TRUE(world.Find("Ambient Sound")->hiddenFromHierarchy());
     EXPECT_TRUE(world.Find("Ambient Sound")->persistent());
 }
 

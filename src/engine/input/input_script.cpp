@@ -284,6 +284,10 @@ void InputScriptPlayer::Run(World& world, const ScriptEvent& e) {
 void InputScriptPlayer::Set(World& world, SceneObject& object, const ScriptEvent& e) {
     const std::string where = script_.label() + ":" + std::to_string(e.line) + ": ";
     const std::string what = e.name + ":" + e.component + "." + e.operation;
+    if (!object.editable()) {
+        world.log().Error(where + "set " + what + ": " + e.name + " is made by the game and not editable");
+        return;
+    }
     if (e.component == "Transform") {
         Vector3 v;
         std::string error;

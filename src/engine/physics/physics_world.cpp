@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/core/log.hpp"
+#include "engine/jobs/job_system.hpp"
 #include "engine/physics/bullet_memory.hpp"
 #include "engine/physics/collision.hpp"
 #include "engine/physics/height_field_collider.hpp"
@@ -197,6 +198,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // in the order they went live
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // likewise
+    // Triangle meshes whose tree (the costly part of a mesh shape) waits to be built, all of
+    // them at once on the world's jobs, at the end of the structure sync.
+    std::vector<ColliderRecord*> pendingTrees;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<BodyRecord*> writeOrder;  // parents before children
     std::vector<Rigidbody*> movedBodies;  // poses set directly since the last flush
@@ -350,7 +354,24 @@ struct PhysicsWorld::Impl {
         part.m_vertexType = PHY_FLOAT;
         c.meshInterface = std::make_unique<btTriangleIndexVertexArray>();
         c.meshInterface->addIndexedMesh(part, PHY_INTEGER);
-        c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
+        pendingTrees.push_back(&c);
+    }
+
+    // The trees of the meshes collected by BuildMesh. Each touches only its own record (and
+    // Bullet's block pool, which locks), so they are built in parallel when there are several.
+    void BuildPendingTrees() {
+        if (pendingTrees.empty()) return;
+        auto build = [this](int i) {
+            ColliderRecord& c = *pendingTrees[static_cast<std::size_t>(i)];
+            c.shape = std::make_unique<btBvhTriangleMeshShape>(c.meshInterface.get(), true);
+            c.shape->setUserPointer(&c);
+        };
+        const int n = static_cast<int>(pendingTrees.size());
+        if (n == 1)
+            build(0);
+        else
+            owner.jobs().ScheduleParallelFor(n, 1, build).Complete();
+        pendingTrees.clear();
     }
 
     void BuildHeightField(ColliderRecord& c, HeightFieldCollider& hf, Vector3 s) {
@@ -645,6 +666,7 @@ struct PhysicsWorld::Impl {
             r.key = key;
             r.built = true;
         }
+        BuildPendingTrees();
         if (topologyDirty) {
             AssignOwners();
             topologyDirty = false;

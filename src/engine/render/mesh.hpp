@@ -46,6 +46,9 @@ public:
     // (1, 2, ...) is detailLevels[k - 1]. A renderer at level k draws the finest one up to k,
     // and this mesh at level 0; bounds come from this mesh.
     std::vector<std::shared_ptr<Mesh>> detailLevels;
+    // Whether the vertex data may be read back on the CPU (tools that reshape meshes, such as
+    // road bending, refuse meshes that are not).
+    bool isReadable = true;
 
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<Vector3>& normals() const { return normals_; }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/component.hpp"
+#include "engine/scene/hide_flags.hpp"
 #include "engine/scene/object_handle.hpp"
 #include "engine/scene/transform.hpp"
 
@@ -49,7 +50,11 @@ public:
     bool isTemplate() const { return template_ != nullptr; }
     // Kept across scene loads.
     bool persistent() const { return persistent_; }
-    bool hiddenFromHierarchy = false;
+    HideFlags hideFlags() const { return hideFlags_; }
+    void SetHideFlags(HideFlags flags) { hideFlags_ = flags; }
+    bool hiddenFromHierarchy() const { return HasAll(hideFlags_, HideFlags::Hidden); }
+    bool neverSaved() const { return HasAll(hideFlags_, HideFlags::NeverSaved); }
+    bool editable() const { return !HasAll(hideFlags_, HideFlags::NotEditable); }
     bool destroyed() const { return destroyed_; }
 
     template <typename T, typename... Args>
@@ -92,6 +97,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool persistent_ = false;
+    HideFlags hideFlags_ = HideFlags::None;
     bool destroyed_ = false;
     bool pendingDestroy_ = false;
     bool dormant_ = true;  // built but not yet part of the live world (loading, copying)

@@ -474,7 +474,7 @@ SceneObject& World::CopyTree(const SceneObject& source, Template* owner) {
         dst.SetTag(src.tag());
         dst.SetLayer(src.layer());
         dst.activeSelf_ = src.activeSelf_;
-        dst.hiddenFromHierarchy = src.hiddenFromHierarchy;
+        dst.hideFlags_ = src.hideFlags_;
         if (parent) dst.transform().SetParent(&parent->transform(), false);
         dst.transform().SetLocalPosition(src.transform().localPosition());
         dst.transform().SetLocalRotation(src.transform().localRotation());

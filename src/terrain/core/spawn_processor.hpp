@@ -97,7 +97,13 @@ public:
     // Destroys every pooled instance and forgets the pools.
     static void ClearPools();
 
+    // Objects ApplyObjects places at most in one frame while readbacks are asynchronous.
+    static constexpr int kObjectsPerFrame = 1501;
+
 private:
+    // Places the job's objects from its unpack index on; true when the frame's budget ran out
+    // (the job resumes there next frame).
+    bool PlaceObjects(engine::TerrainTile& tile, ObjectJobHolder& job, bool budgeted, int& placed);
     // Turns the merged detail layers into detail jobs (the detail scatter fills it in).
     void AddDetailJobs(DataCache& dataCache, DetailResultBuffers& resultBuffers);
     // A composed tile that this processor gave trees before and that gets no tree job now loses
