@@ -18,16 +18,14 @@
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/geoloom.hpp"
-#include "world_setup.hpp"
+#include "scene_watch.hpp"
+#include "terrain_session.hpp"
 
 namespace rivlo::app {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-constexpr int kMaxFrames = 600;  // frames to wait for a composition and its spawn work
 
 // One PNG from rows of packed samples (8 or 16 bits, 1 or 4 channels). Image rows run from +z
 // (top) down to −z, so the picture is the tile seen from above with +x right.
@@ -81,60 +79,6 @@ std::string Stem(const std::string& path) {
     return s.empty() ? "tile" : s;
 }
 
-// Pass timings, the progress line for long compositions, and each tile's normal map.
-class ComposeWatcher : public CompositionObserver {
-public:
-    void OnPass(std::string_view pass, int tile, int tileCount) override {
-        const Clock::time_point now = Clock::now();
-        if (!open_ || passes_.back().first != pass) {
-            Close(now);
-            passes_.emplace_back(std::string(pass), 0.0);
-            passStart_ = now;
-            open_ = true;
-        }
-        if (tile == tileCount) Close(now);
-        if (now - start_ > std::chrono::seconds(1) && now - lastShown_ > std::chrono::milliseconds(200)) {
-            std::cerr << "\rrivlo compose: " << pass << ' ' << std::min(tile + 1, tileCount) << '/' << tileCount
-                      << "          " << std::flush;
-            lastShown_ = now;
-            shown_ = true;
-        }
-    }
-    void BeforeWriteBack(engine::TerrainTile& tile, const DataCache& cache) override {
-        if (engine::RenderTexture* const* n = cache.normalMaps.Find(&tile); n && *n) {
-            auto copy = std::make_unique<engine::Texture>((*n)->Desc(), (*n)->Name());
-            copy->CopyRegionFrom(**n, 0, 0, (*n)->Width(), (*n)->Height(), 0, 0);
-            normals[&tile] = std::move(copy);
-        }
-    }
-    void Begin() {
-        start_ = Clock::now();
-        lastShown_ = start_;
-    }
-    void End() {
-        Close(Clock::now());
-        if (shown_) std::cerr << '\n';
-    }
-    nlohmann::json Timings() const {
-        nlohmann::json out = nlohmann::json::array();
-        for (const auto& [pass, ms] : passes_) out.push_back({{"pass", pass}, {"milliseconds", ms}});
-        return out;
-    }
-
-    std::map<const engine::TerrainTile*, std::unique_ptr<engine::Texture>> normals;
-
-private:
-    void Close(Clock::time_point now) {
-        if (!open_) return;
-        passes_.back().second += std::chrono::duration<double, std::milli>(now - passStart_).count();
-        open_ = false;
-    }
-
-    std::vector<std::pair<std::string, double>> passes_;
-    Clock::time_point start_, passStart_, lastShown_;
-    bool open_ = false, shown_ = false;
-};
-
 // Moves the staged files into `out` (made when missing); the staging folder goes away.
 bool Publish(const fs::path& staging, const fs::path& out, std::string& error) {
     std::error_code ec;
@@ -166,68 +110,10 @@ struct Staging {
     }
 };
 
-}  // namespace
-
-int RunCompose(const ComposeOptions& o) {
-    engine::WorldSettings settings;
-    settings.assetRoot = o.assets;
-    settings.workerThreads = o.threads;
-    engine::World world(settings);
-    world.log().EchoToStderr(true, engine::LogLevel::Warning);
-    PrepareWorld(world);
-    world.gpu().Trace().SetEnabled(o.trace);
-
-    std::vector<std::string> events;
-    auto record = [&](const char* name) {
-        return [&events, &world, name] {
-            events.push_back(std::string(name) + " frame " + std::to_string(world.time().frameCount()));
-        };
-    };
-    struct Listeners {
-        int cancel, begin, finished;
-        ~Listeners() {
-            Geoloom::OnCancelUpdating.RemoveListener(cancel);
-            Geoloom::OnBeginUpdating.RemoveListener(begin);
-            Geoloom::OnFinishedUpdating.RemoveListener(finished);
-        }
-    } listeners{Geoloom::OnCancelUpdating.AddListener(record("OnCancelUpdating")),
-                Geoloom::OnBeginUpdating.AddListener(record("OnBeginUpdating")),
-                Geoloom::OnFinishedUpdating.AddListener(record("OnFinishedUpdating"))};
-
-    const auto mark = world.gpu().Pool().BeginScope();
-    if (!LoadStartScene(world, o.assets, o.scene, false)) {
-        // The reason is already on standard error: the world's log echoes there.
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene did not load\n";
-        return 1;
-    }
-    Geoloom* composer = Geoloom::instance(world);
-    if (!composer) {
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the scene has no Geoloom component\n";
-        return 1;
-    }
-    ComposeWatcher watcher;
-    composer->observer = &watcher;
-    watcher.Begin();
-    composer->Invalidate(std::nullopt, InvalidateType::All);
-    int frames = 0;
-    const float dt = 1.0f / 60.0f;
-    do {
-        world.Tick(dt);
-        ++frames;
-    } while ((composer->needUpdate || composer->IsModifyingTerrain()) && frames < kMaxFrames);
-    watcher.End();
-    composer->observer = nullptr;
-    if (composer->needUpdate || composer->IsModifyingTerrain()) {
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the composition did not finish in " << kMaxFrames
-                  << " frames\n";
-        return 1;
-    }
-    const std::vector<engine::TerrainTile*> tiles = composer->terrains();
-    if (tiles.empty()) {
-        std::cerr << "rivlo compose: " << o.scene.string() << ": the composer found no terrain tiles\n";
-        return 1;
-    }
-
+// Writes every tile's maps and summary.json into `o.out`, through a staging folder.
+int WriteMaps(TerrainSession& session, const ComposeOptions& o) {
+    engine::World& world = session.world();
+    const std::vector<engine::TerrainTile*> tiles = session.composer().terrains();
     fs::path out = o.out.lexically_normal();
     if (out.filename().empty()) out = out.parent_path();  // "maps/" names the folder "maps"
     Staging staging;
@@ -254,8 +140,8 @@ int RunCompose(const ComposeOptions& o) {
         };
         bool ok = write("height", stem + ".height.png", d.heightmapTexture()) &&
                   write("holes", stem + ".holes.png", d.holesTexture());
-        if (auto it = watcher.normals.find(tile); ok && it != watcher.normals.end())
-            ok = write("normal", stem + ".normal.png", *it->second);
+        if (const engine::Texture* normal = session.NormalMap(*tile); ok && normal)
+            ok = write("normal", stem + ".normal.png", *normal);
         nlohmann::json alpha = nlohmann::json::array();
         for (int i = 0; ok && i < d.alphamapTextureCount(); ++i) {
             const std::string name = stem + ".alpha" + std::to_string(i) + ".png";
@@ -282,11 +168,11 @@ int RunCompose(const ComposeOptions& o) {
 
     nlohmann::json summary = {
         {"scene", o.scene.string()},
-        {"frames", frames},
+        {"frames", session.frames()},
         {"tiles", tileList},
-        {"events", events},
-        {"passes", watcher.Timings()},
-        {"outstandingRenderTextures", world.gpu().Pool().Outstanding(mark).size()},
+        {"events", session.events()},
+        {"passes", session.Timings()},
+        {"outstandingRenderTextures", session.OutstandingRenderTextures()},
         {"heightEncoding", "16-bit stored height: 65535 = twice the tile's height range; rows from +z down"},
     };
     if (o.trace) {
@@ -313,6 +199,22 @@ int RunCompose(const ComposeOptions& o) {
     staging.dir.clear();
     std::cout << "composed " << tiles.size() << " tiles into " << out.string() << '\n';
     return 0;
+}
+
+}  // namespace
+
+int RunCompose(const ComposeOptions& o) {
+    TerrainSession session(o.assets, o.threads, o.trace);
+    std::string error;
+    if (!session.Load(o.scene, error) || !session.ComposeAll(error)) {
+        std::cerr << "rivlo compose: " << error << '\n';
+        return 1;
+    }
+    const int written = WriteMaps(session, o);
+    if (written != 0 || !o.watch) return written;
+    return WatchScene(session, o.scene, o.watchPolls, [&](const std::set<const engine::TerrainTile*>&) {
+        return WriteMaps(session, o) == 0;
+    });
 }
 
 }  // namespace rivlo::app

@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     app.add_option("--play-seconds", windowed.seconds, "windowed play: close after this long (0: when closed)")
         ->check(CLI::NonNegativeNumber);
     bool headless = false;
+    app.add_flag("--watch", windowed.watch, "windowed play: apply edits of the active scene's file as they are saved");
     app.add_flag("--headless", headless, "play the demo without a window even when a display is present");
 
     rivlo::app::RideOptions ride;
@@ -84,6 +85,7 @@ int main(int argc, char** argv) {
     composeCmd->add_option("--scene", compose.scene, "scene file")->required()->check(CLI::ExistingFile);
     composeCmd->add_option("--out", compose.out, "folder to write the maps and summary.json into")->required();
     composeCmd->add_flag("--trace", compose.trace, "also write the GPU command trace");
+    composeCmd->add_flag("--watch", compose.watch, "stay, and recompose and write the maps again when the scene file changes");
     composeCmd->add_option("--threads", compose.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
 
     std::vector<std::filesystem::path> files;
@@ -126,6 +128,10 @@ int main(int argc, char** argv) {
         std::cerr << "rivlo: --record writes what a player does in the window; it cannot be used with --headless\n";
         return 2;
     }
+    if (headless && windowed.watch) {
+        std::cerr << "rivlo: --watch follows the scene in the window; headless, use rivlo compose --watch\n";
+        return 2;
+    }
     const std::filesystem::path demo = assets / "scenes" / "menu.json";
     if (!headless && engine::GameWindow::DisplayAvailable()) {
         if (!std::filesystem::exists(demo)) {
@@ -138,8 +144,8 @@ int main(int argc, char** argv) {
         if (code != rivlo::app::kNoWindow) return code;
         std::cerr << "rivlo: playing headless instead\n";
     }
-    if (!windowed.record.empty()) {
-        std::cerr << "rivlo: --record needs a window, and no display is present\n";
+    if (!windowed.record.empty() || windowed.watch) {
+        std::cerr << "rivlo: " << (windowed.watch ? "--watch" : "--record") << " needs a window, and no display is present\n";
         return 2;
     }
     ride.assets = assets;

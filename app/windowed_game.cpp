@@ -10,6 +10,7 @@
 #include "engine/render/gl/scene_renderer.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/world.hpp"
+#include "scene_watch.hpp"
 #include "world_setup.hpp"
 
 namespace rivlo::app {
@@ -49,9 +50,11 @@ int RunWindowed(const WindowedOptions& o) {
     const auto start = std::chrono::steady_clock::now();
     const long lastFrame = o.seconds > 0 ? static_cast<long>(o.seconds * o.fps) : -1;
     long frame = 0;
+    ActiveSceneWatch sceneWatch;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         const double t = static_cast<double>(frame) / o.fps;
         if (!window->PumpEvents(world, t, recording)) break;
+        if (o.watch) sceneWatch.Update(world);
         world.Tick(dt);
         if (window->drawableWidth() != renderer->targetWidth() || window->drawableHeight() != renderer->targetHeight())
             renderer->SetTargetSize(window->drawableWidth(), window->drawableHeight());

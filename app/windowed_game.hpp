@@ -15,6 +15,7 @@ struct WindowedOptions {
     double seconds = 0;            // 0: until the window is closed
     int fps = 60;
     int width = 1280, height = 720;
+    bool watch = false;  // apply edits of the active scene's file as they are saved
 };
 
 // What RunWindowed returns when no window or drawing context could be had (the reason is

@@ -111,6 +111,14 @@ bool SceneManager::ReadInto(Request& r) {
     return true;
 }
 
+std::filesystem::path SceneManager::activeSceneFile() const {
+    if (activeIndex_ < 0) return activeFile_;
+    std::filesystem::path file;
+    std::string error;
+    return world_.assets().ResolveFile(build_[static_cast<std::size_t>(activeIndex_)].file, file, error) ? file
+                                                                                                    : std::filesystem::path();
+}
+
 void SceneManager::Swap(Request& r) {
     world_.UnloadSceneObjects();
     for (SceneObject* o : r.content.roots) world_.AttachRoot(*o);

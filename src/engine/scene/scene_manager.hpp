@@ -53,6 +53,8 @@ public:
     const std::string& activeSceneName() const { return activeName_; }
     int activeBuildIndex() const { return activeIndex_; }  // -1 outside the build list
     int loadCount() const { return loadCount_; }
+    // The file the active scene was read from; empty before the first load.
+    std::filesystem::path activeSceneFile() const;
 
     // Driven by the world's frame.
     void ApplyPendingSwap();
