@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "compose_command.hpp"
+#include "copy_command.hpp"
 #include "headless_ride.hpp"
 #include "engine/platform/game_window.hpp"
 #include "list_types.hpp"
@@ -88,6 +89,9 @@ int main(int argc, char** argv) {
     composeCmd->add_flag("--watch", compose.watch, "stay, and recompose and write the maps again when the scene file changes");
     composeCmd->add_option("--threads", compose.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
 
+    rivlo::app::CopyOptions copy;
+    CLI::App* copyCmd = rivlo::app::AddCopyCommand(app, copy);
+
     std::vector<std::filesystem::path> files;
     CLI::App* validateCmd = app.add_subcommand("validate", "check scene, template and input-script files");
     validateCmd->add_option("files", files, "files to check")->required()->check(CLI::ExistingFile);
@@ -114,6 +118,10 @@ int main(int argc, char** argv) {
     if (*composeCmd) {
         compose.assets = assets;
         return rivlo::app::RunCompose(compose);
+    }
+    if (*copyCmd) {
+        copy.assets = assets;
+        return rivlo::app::RunCopy(copy);
     }
     if (*rideCmd) {
         ride.assets = assets;

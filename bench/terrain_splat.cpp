@@ -73,7 +73,7 @@ void BM_SplatPass(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 2 * kAlpha * kAlpha * 4);
 }
-BENCHMARK(BM_SplatPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SplatPass)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MemcpyOfItsBytes(benchmark::State& state) {
     std::vector<unsigned char> a(2 * kAlpha * kAlpha * 4, 1), b(a.size());

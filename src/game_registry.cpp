@@ -23,9 +23,12 @@
 #include "game/oto_soundtrack_sc.hpp"
 #include "game/quality_sc.hpp"
 #include "game/soundtrack_manager.hpp"
+#include "terrain/copy/register_copy_types.hpp"
 #include "terrain/core/register_height_types.hpp"
 #include "terrain/core/register_stamp_types.hpp"
 #include "terrain/core/register_splat_types.hpp"
+#include "terrain/trees/register_tree_types.hpp"
+#include "terrain/core/register_scatter_types.hpp"
 #include "terrain/core/terrain_core_types.hpp"
 #include "terrain/splines/register_spline_types.hpp"
 #include "terrain/roads/register_road_types.hpp"
@@ -58,7 +61,10 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterStampTypes(registry);
     RegisterHeightStampTypes(registry);
     RegisterSplatStampTypes(registry);
+    RegisterTreeTypes(registry);
+    RegisterScatterStampTypes(registry);
     RegisterSplineTypes(registry);
+    RegisterCopyTypes(registry);
     RegisterRoadTypes(registry);
     RegisterAmbianceTypes(registry);
 }

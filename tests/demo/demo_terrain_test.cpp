@@ -62,6 +62,38 @@ TEST_F(DemoTerrain, TheHeightFieldsFollowTheComposedGround) {
     EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0) << Problems();
 }
 
+TEST_F(DemoTerrain, TheGroundIsPaintedByWhereItLies) {
+    struct Case {
+        const char* where;
+        float x, z;
+        const char* layer;
+    };
+    const Case cases[] = {
+        {"start meadow", 5, -5, "Grass"},        {"top of the east hill", 125, 60, "Grass"},
+        {"plateau top", -150, 140, "Dirt"},      {"the ramp up to it", -97, 140, "Dirt"},
+        {"plateau side", -150, 179, "Rock"},     {"pit side", -20, 86, "Rock"},
+        {"valley floor", -90, -38, "Sand"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        engine::TerrainTile* tile = nullptr;
+        std::vector<engine::TerrainTile*> tiles;
+        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
+        for (engine::TerrainTile* t : tiles)
+            if (t->worldBounds().Contains({c.x, t->worldBounds().center.y, c.z})) tile = t;
+        ASSERT_NE(tile, nullptr);
+        const engine::TerrainData& d = *tile->terrainData;
+        const engine::Vector3 corner = tile->GetPosition();
+        const int x = static_cast<int>((c.x - corner.x) / d.size.x * static_cast<float>(d.alphamapResolution));
+        const int y = static_cast<int>((c.z - corner.z) / d.size.z * static_cast<float>(d.alphamapResolution));
+        int strongest = 0;
+        for (int l = 1; l < d.alphamapLayers(); ++l)
+            if (d.GetAlpha(x, y, l) > d.GetAlpha(x, y, strongest)) strongest = l;
+        EXPECT_EQ(d.layers[static_cast<std::size_t>(strongest)]->name, c.layer);
+        EXPECT_GT(d.GetAlpha(x, y, strongest), 0.9f);
+    }
+}
+
 TEST_F(DemoTerrain, EveryPropStandsOnTheGroundOrOnAnotherProp) {
     std::vector<engine::Collider*> props;
     world.Find("Course")->GetComponentsInChildren<engine::Collider>(props);
@@ -85,28 +117,28 @@ TEST_F(DemoTerrain, EveryPropStandsOnTheGroundOrOnAnotherProp) {
 }
 
 TEST_F(DemoTerrain, TheBikeFallsThroughThePitHoleWhereThePictureShowsIt) {
-    // The pit west of the course, centre (−15, 112): its floor is cut within about 2.9 m.
+    // The pit west of the course, centre (−20, 80): its middle is cut within about 4.3 m.
     engine::TerrainTile* tile = world.Find("Terrain/SouthWest")->GetComponent<engine::TerrainTile>();
     auto* collider = world.Find("Terrain/SouthWest")->GetComponent<engine::HeightFieldCollider>();
     ASSERT_NE(collider, nullptr);
     const engine::Vector3 corner = tile->GetPosition();
-    const int cx = static_cast<int>(-15 - corner.x), cz = static_cast<int>(112 - corner.z);  // 1 m cells
+    const int cx = static_cast<int>(-20 - corner.x), cz = static_cast<int>(80 - corner.z);  // 1 m cells
     int cut = 0;
-    for (int z = cz - 8; z < cz + 8; ++z)
-        for (int x = cx - 8; x < cx + 8; ++x) {
+    for (int z = cz - 10; z < cz + 10; ++z)
+        for (int x = cx - 10; x < cx + 10; ++x) {
             EXPECT_EQ(collider->IsHoleCell(x, z), tile->terrainData->IsHole(x, z)) << x << ", " << z;
             cut += tile->terrainData->IsHole(x, z) ? 1 : 0;
         }
-    EXPECT_GT(cut, 16) << "a pit a bike fits through";
-    EXPECT_LT(cut, 40);
-    EXPECT_FALSE(tile->terrainData->IsHole(cx + 6, cz)) << "the pit's slope is solid";
+    EXPECT_GT(cut, 40) << "a pit a bike fits through";
+    EXPECT_LT(cut, 80);
+    EXPECT_FALSE(tile->terrainData->IsHole(cx + 7, cz)) << "the pit's slope is solid";
 
     // The sport bike, dropped over the middle of the pit, falls through the ground; a ball on
     // the meadow beside it stays on the ground.
     engine::SceneObject& bike = *world.Find("SpawnPoint/Sport");
-    bike.transform().SetPosition({-15, 2.5f, 112});
+    bike.transform().SetPosition({-20, 2.5f, 80});
     engine::SceneObject& ball = world.CreateObject("ball");
-    ball.transform().SetPosition({-15, 5, 126});
+    ball.transform().SetPosition({-20, 5, 95});
     ball.AddComponent<engine::SphereCollider>().radius = 0.5f;
     ball.AddComponent<engine::Rigidbody>().mass = 1;
     world.system<engine::PhysicsWorld>().SyncTransforms();

@@ -135,6 +135,12 @@ bool GpuDevice::Blit(const Texture& source, Texture& target) {
     const int w = target.Width();
     const int h = target.Height();
     const bool sameSize = source.Width() == w && source.Height() == h;
+    if (sameSize && source.Format() == target.Format()) {
+        // Texels of one format copy as they are (decoding and encoding again changes nothing).
+        target.CopyRegionFrom(source, 0, 0, w, h, 0, 0);
+        target.GenerateMips();
+        return true;
+    }
     executor_.For(h, 1, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y)
             for (int x = 0; x < w; ++x)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "engine/gpu/sampler.hpp"
 
@@ -55,11 +56,22 @@ constexpr std::uint32_t kOrdinaryBits = std::bit_cast<std::uint32_t>(1.0e9f);
 // that texel's value whatever the fraction, as the clamped coordinate (fraction 0) does too.
 constexpr int kBlock = 64;
 
-template <class T, class D>
-void SampleRowTyped(const Texture& t, const T* __restrict data, int c, UvRow uv, int count, WrapMode wrap,
-                    float* __restrict out, D decode) {
+// Where a block's taps sit: texel x of a stepped row, or point x of two arrays.
+struct SteppedCoordinates {
+    UvRow uv;
+    Vector2 At(int x) const { return uv.At(x); }
+};
+struct PointCoordinates {
+    const float* u;
+    const float* v;
+    Vector2 At(int x) const { return {u[x], v[x]}; }
+};
+
+template <class T, class D, class Coordinates>
+void SampleTyped(const Texture& t, const T* __restrict data, int c, Coordinates at, int count, WrapMode wrap,
+                 float* __restrict out, D decode) {
     if (wrap != WrapMode::Clamp) {
-        for (int x = 0; x < count; ++x) out[x] = SampleBilinearChannel(t, uv.At(x), c, wrap);
+        for (int x = 0; x < count; ++x) out[x] = SampleBilinearChannel(t, at.At(x), c, wrap);
         return;
     }
     const int width = t.Width(), height = t.Height();
@@ -74,10 +86,17 @@ void SampleRowTyped(const Texture& t, const T* __restrict data, int c, UvRow uv,
     alignas(64) T a[kBlock], b[kBlock], d[kBlock], e[kBlock];
     for (int start = 0; start < count; start += kBlock) {
         const int n = count - start < kBlock ? count - start : kBlock;
-        for (int k = 0; k < n; ++k) {
-            const float s = static_cast<float>(start + k);
-            px[k] = (uv.origin.x + s * uv.step.x) * fw - 0.5f;
-            py[k] = (uv.origin.y + s * uv.step.y) * fh - 0.5f;
+        if constexpr (std::is_same_v<Coordinates, SteppedCoordinates>) {
+            for (int k = 0; k < n; ++k) {
+                const float s = static_cast<float>(start + k);
+                px[k] = (at.uv.origin.x + s * at.uv.step.x) * fw - 0.5f;
+                py[k] = (at.uv.origin.y + s * at.uv.step.y) * fh - 0.5f;
+            }
+        } else {
+            for (int k = 0; k < n; ++k) {
+                px[k] = at.u[start + k] * fw - 0.5f;
+                py[k] = at.v[start + k] * fh - 0.5f;
+            }
         }
         // |p| >= 1e9, infinities and NaNs all have larger magnitude bits than 1e9.
         std::uint32_t unusual = 0;
@@ -86,7 +105,7 @@ void SampleRowTyped(const Texture& t, const T* __restrict data, int c, UvRow uv,
             unusual |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(py[k]) & 0x7fffffffu) >= kOrdinaryBits);
         }
         if (unusual) {
-            for (int k = 0; k < n; ++k) out[start + k] = SampleBilinearChannel(t, uv.At(start + k), c, wrap);
+            for (int k = 0; k < n; ++k) out[start + k] = SampleBilinearChannel(t, at.At(start + k), c, wrap);
             continue;
         }
         for (int k = 0; k < n; ++k) {
@@ -134,14 +153,27 @@ void LoadRow(const Texture& t, int y, int c, float* out) {
     }
 }
 
-void SampleBilinearRow(const Texture& t, int c, UvRow uv, int count, WrapMode wrap, float* out) {
+namespace {
+
+template <class Coordinates>
+void SampleBilinear(const Texture& t, int c, Coordinates at, int count, WrapMode wrap, float* out) {
     if (c >= t.Channels()) return Constant(c == 3 ? 1.0f : 0.0f, count, out);
     switch (EncodingOf(t.Format())) {
-        case ChannelEncoding::UNorm8: return SampleRowTyped(t, t.DataU8(), c, uv, count, wrap, out, Decode8{});
-        case ChannelEncoding::UNorm16: return SampleRowTyped(t, t.DataU16(), c, uv, count, wrap, out, Decode16{});
-        case ChannelEncoding::Half: return SampleRowTyped(t, t.DataU16(), c, uv, count, wrap, out, DecodeHalf{});
-        case ChannelEncoding::Float: return SampleRowTyped(t, t.DataF32(), c, uv, count, wrap, out, DecodeFloat{});
+        case ChannelEncoding::UNorm8: return SampleTyped(t, t.DataU8(), c, at, count, wrap, out, Decode8{});
+        case ChannelEncoding::UNorm16: return SampleTyped(t, t.DataU16(), c, at, count, wrap, out, Decode16{});
+        case ChannelEncoding::Half: return SampleTyped(t, t.DataU16(), c, at, count, wrap, out, DecodeHalf{});
+        case ChannelEncoding::Float: return SampleTyped(t, t.DataF32(), c, at, count, wrap, out, DecodeFloat{});
     }
+}
+
+}  // namespace
+
+void SampleBilinearRow(const Texture& t, int c, UvRow uv, int count, WrapMode wrap, float* out) {
+    SampleBilinear(t, c, SteppedCoordinates{uv}, count, wrap, out);
+}
+
+void SampleBilinearPoints(const Texture& t, int c, const float* u, const float* v, int count, WrapMode wrap, float* out) {
+    SampleBilinear(t, c, PointCoordinates{u, v}, count, wrap, out);
 }
 
 void SampleRow(const Texture& t, int c, UvRow uv, int count, float* out) {

@@ -30,6 +30,10 @@ UvRow AffineUvRow(const Matrix4x4& m, int y, int width, int height);
 void LoadRow(const Texture& t, int y, int channel, float* out);
 // Bilinear samples of channel c at uv.At(0 .. count - 1).
 void SampleBilinearRow(const Texture& t, int channel, UvRow uv, int count, WrapMode wrap, float* out);
+// Bilinear samples of channel c at (u[i], v[i]) for i < count: the same blocks for taps that
+// do not follow a row (twisted or displaced coordinates, curve lookups).
+void SampleBilinearPoints(const Texture& t, int channel, const float* u, const float* v, int count, WrapMode wrap,
+                          float* out);
 // The texture's own filter and wrap mode.
 void SampleRow(const Texture& t, int channel, UvRow uv, int count, float* out);
 

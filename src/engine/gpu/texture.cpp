@@ -27,6 +27,7 @@ void Texture::Reinitialise(const TextureDesc& desc) {
         case ChannelEncoding::UNorm16: case ChannelEncoding::Half: u16_.assign(n, 0); break;
         case ChannelEncoding::Float: f32_.assign(n, 0.0f); break;
     }
+    knownZero_.store(true, std::memory_order_relaxed);
     mips_.clear();
     if (desc_.mips) {
         TextureDesc level = desc_;
@@ -94,6 +95,7 @@ void Texture::GenerateMips() {
                            [](float a, float b, float c, float d) { return ((a + b) + (c + d)) * 0.25f; });
                 break;
         }
+        level->knownZero_.store(KnownZero(), std::memory_order_relaxed);  // zeros average to zeros
         above = level.get();
     }
 }
@@ -104,6 +106,7 @@ Vector4 Texture::Load(int x, int y) const {
 
 void Texture::StoreChannel(int x, int y, int c, float value) {
     if (c >= channels_) return;
+    MarkWritten();
     const std::size_t i = (static_cast<std::size_t>(y) * desc_.width + x) * channels_ + c;
     switch (EncodingOf(desc_.format)) {
         case ChannelEncoding::UNorm8: u8_[i] = EncodeUNorm8(value); break;
@@ -132,6 +135,7 @@ void EncodeHalf(const float* __restrict in, std::uint16_t* __restrict out, std::
 }  // namespace
 
 void Texture::StoreSpan(int x, int y, int count, const float* values) {
+    MarkWritten();
     const std::size_t first = (static_cast<std::size_t>(y) * desc_.width + x) * channels_;
     const std::size_t n = static_cast<std::size_t>(count) * channels_;
     switch (EncodingOf(desc_.format)) {
@@ -174,6 +178,9 @@ void Texture::Fill(Vector4 value) {
         case ChannelEncoding::Half: RepeatFirstTexel(u16_, channels_); break;
         case ChannelEncoding::Float: RepeatFirstTexel(f32_, channels_); break;
     }
+    const std::byte* first = RawBytes();
+    knownZero_.store(std::all_of(first, first + BytesPerTexel(desc_.format), [](std::byte b) { return b == std::byte{0}; }),
+                     std::memory_order_relaxed);
     for (std::unique_ptr<Texture>& level : mips_) level->Fill(value);
 }
 
@@ -181,6 +188,7 @@ void Texture::ZeroFill() {
     std::fill(u8_.begin(), u8_.end(), std::uint8_t{0});
     std::fill(u16_.begin(), u16_.end(), std::uint16_t{0});
     std::fill(f32_.begin(), f32_.end(), 0.0f);
+    knownZero_.store(true, std::memory_order_relaxed);
     for (std::unique_ptr<Texture>& level : mips_) level->ZeroFill();
 }
 
@@ -195,6 +203,7 @@ void Texture::CopyBytesTo(std::span<std::byte> out) const {
 
 bool Texture::SetBytes(std::span<const std::byte> bytes) {
     if (bytes.size() != ByteSize()) return false;
+    MarkWritten();
     std::memcpy(RawBytes(), bytes.data(), bytes.size());
     return true;
 }
@@ -204,6 +213,7 @@ void Texture::CopyRegionFrom(const Texture& src, int srcX, int srcY, int w, int 
     const std::size_t rowBytes = static_cast<std::size_t>(w) * channels_ * bpc;
     const std::byte* from = src.RawBytes();
     std::byte* to = RawBytes();
+    MarkWritten();
     // Within one texture, copy rows top-down when the destination lies above the source so
     // that an overlapping block is read before it is overwritten.
     const bool reverse = &src == this && dstY > srcY;

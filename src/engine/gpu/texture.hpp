@@ -8,6 +8,7 @@
 // of level k's texels 2i..2i+1 x 2j..2j+1 (indices clamped to the level), stored as the format
 // stores (UNorm codes: (a + b + c + d + 2) >> 2, exact). GenerateMips() rebuilds the chain from
 // level 0; the device calls it after every write to level 0 it makes.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -68,6 +69,11 @@ public:
     // Zeroes every level.
     void ZeroFill();
 
+    // True when every texel is known to hold zero codes: fresh, zero-filled or
+    // filled with a value that stores as zero, and not written since. False says nothing.
+    // Lets a kernel skip reading a mask that nothing has drawn into yet.
+    bool KnownZero() const { return knownZero_.load(std::memory_order_relaxed); }
+
     // Levels of the chain, 1 without mips; level 0 is this texture itself.
     int MipCount() const { return 1 + static_cast<int>(mips_.size()); }
     const Texture& MipLevel(int level) const;
@@ -92,6 +98,10 @@ protected:
 private:
     const std::byte* RawBytes() const;
     std::byte* RawBytes();
+    // Every write calls this; rows are stored from many threads at once.
+    void MarkWritten() {
+        if (knownZero_.load(std::memory_order_relaxed)) knownZero_.store(false, std::memory_order_relaxed);
+    }
 
     TextureDesc desc_;
     int channels_ = 1;
@@ -102,6 +112,7 @@ private:
     std::vector<std::uint16_t> u16_;
     std::vector<float> f32_;
     std::vector<std::unique_ptr<Texture>> mips_;  // levels 1 .. MipCount() - 1
+    std::atomic<bool> knownZero_{true};
 };
 
 }  // namespace engine

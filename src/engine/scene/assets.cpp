@@ -67,6 +67,12 @@ std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path, const st
     return t;
 }
 
+std::string Assets::PathOf(const void* asset) const {
+    for (const auto& [key, value] : cache_)
+        if (value.get() == asset) return key.second;
+    return {};
+}
+
 void Assets::Add(std::type_index type, const std::string& path, std::shared_ptr<void> asset) {
     cache_[std::make_pair(type, path)] = std::move(asset);
 }

@@ -45,6 +45,9 @@ public:
     std::shared_ptr<void> LoadAs(std::type_index type, const std::string& path, const FieldType* field,
                                  const std::filesystem::path& near = {});
     std::shared_ptr<Template> LoadTemplate(const std::string& path, const std::filesystem::path& near = {});
+    // The path a cached asset is known by: the file it was read from (as resolved), or the
+    // name it was added with; empty when the asset is not in the cache.
+    std::string PathOf(const void* asset) const;
     // Adds an asset made in code under a path, as if it had been loaded.
     void Add(std::type_index type, const std::string& path, std::shared_ptr<void> asset);
 

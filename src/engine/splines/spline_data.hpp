@@ -2,26 +2,44 @@
 // Values keyed by a position along a spline (width, piece choice, shape offsets ...). Each data
 // point has an index in the data's `indexUnit` and a value. Points are kept in insertion order;
 // SortIfNecessary() orders them by index (stable, so equal indices keep their order), and
-// ConvertIndexUnit() re-expresses every index in another unit of a given spline.
+// ConvertIndexUnit() re-expresses every index in another unit of a given spline. In scene files
+// a data set is {"indexUnit": "Knot", "points": [{"index": 0, "value": 4}, ...]}.
 #include <algorithm>
+#include <span>
 #include <vector>
 
+#include "engine/scene/field_type.hpp"
 #include "engine/splines/path_index_unit.hpp"
 #include "engine/splines/spline_geometry.hpp"
 
 namespace engine {
 
+template <typename T>
+class Reflector;
+
+std::span<const EnumEntry> EnumEntries(PathIndexUnit*);
+
 template <class T>
 struct DataPoint {
+    static constexpr const char* kTypeName = "DataPoint";
     float index = 0;
     T value{};
+
+    static void Reflect(Reflector<DataPoint>& r) { r.Field("index", &DataPoint::index).Field("value", &DataPoint::value); }
 };
 
 template <class T>
 class SplineData {
 public:
+    static constexpr const char* kTypeName = "SplineData";
     PathIndexUnit indexUnit = PathIndexUnit::Normalized;
     T defaultValue{};
+
+    static void Reflect(Reflector<SplineData>& r) {
+        r.Field("indexUnit", &SplineData::indexUnit)
+            .Field("defaultValue", &SplineData::defaultValue)
+            .Field("points", &SplineData::points_);
+    }
 
     int Count() const { return static_cast<int>(points_.size()); }
     bool Empty() const { return points_.empty(); }

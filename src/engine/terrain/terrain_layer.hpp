@@ -16,7 +16,7 @@ struct TerrainLayer {
     Color color = Color::White();   // tint, and the flat colour drawn when there is no texture
     std::string texture;            // diffuse texture file, relative to the asset root; may be empty
     Vector2 tileSize{10, 10};       // metres covered by one repetition of the texture
-    Vector2 tileOffset{0, 0};
+    Vector2 tileOffset{0, 0};       // metres the repetition is shifted by; it starts at the world origin
 
     static void Reflect(Reflector<TerrainLayer>& r) {
         r.Field("name", &TerrainLayer::name)

@@ -94,10 +94,14 @@ FalloffParams ReadFalloff(const PassContext& c) {
 }
 
 float EvaluateFalloff(const FalloffParams& f, const FalloffPoint& at) {
+    const bool noisy = f.shape != FalloffShape::Global && f.noise.kind != NoiseKind::None;
+    return EvaluateFalloff(f, at, noisy ? EvaluateNoise(f.noise, {at.worldKm, at.stamp}) : 0.0f);
+}
+
+float EvaluateFalloff(const FalloffParams& f, const FalloffPoint& at, float noise) {
     const Vector2 p = at.stamp;
     float v = 1.0f;
     if (f.shape != FalloffShape::Global) {
-        const float noise = f.noise.kind == NoiseKind::None ? 0.0f : EvaluateNoise(f.noise, {at.worldKm, p});
         const float ex = std::fabs(2.0f * p.x - 1.0f), ey = std::fabs(2.0f * p.y - 1.0f);
         if (f.shape == FalloffShape::Texture) {
             // A painted mask passes an empty band (1, 1): its value is the falloff itself.

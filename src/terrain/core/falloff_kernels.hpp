@@ -70,6 +70,9 @@ struct FalloffPoint {
 };
 
 float EvaluateFalloff(const FalloffParams& f, const FalloffPoint& at);
+// The same given the falloff noise's value at the point (EvaluateNoise(f.noise, ...), 0 without
+// one), so that a row kernel can evaluate the noise a row at a time (EvaluateNoiseRow).
+float EvaluateFalloff(const FalloffParams& f, const FalloffPoint& at, float noise);
 
 // Easing of t in 0 .. 1.
 float Ease(FalloffEasing e, float t);

@@ -7,6 +7,7 @@
 #include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/kernel_names.hpp"
+#include "terrain/core/filter_rows.hpp"
 #include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 
@@ -35,6 +36,9 @@ constexpr PropertyId kFlowmap = PropertyToId("_Flowmap");
 constexpr PropertyId kPlacementMask = PropertyToId("_PlacementMask");
 constexpr PropertyId kIndexMap = PropertyToId("_IndexMap");
 constexpr PropertyId kWeightMap = PropertyToId("_WeightMap");
+
+// Scratch rows of the row form besides 0 .. 3.
+constexpr int kHorizontalRow = 9, kSlopeRow = 10, kAspectRow = 11;
 
 // Names of the five filters, in FilterInput order.
 struct FilterNames {
@@ -212,11 +216,20 @@ void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height
             SampleBilinearRow(*p.normalmap, c, nr, width, WrapMode::Clamp, nrm[c]);
         }
     }
+    float* slope = nullptr;
+    float* aspect = nullptr;
+    if (nrm[0]) {
+        if (p.filters[1].enabled) slope = ScratchRow(kSlopeRow, n);
+        if (p.filters[2].enabled) aspect = ScratchRow(kAspectRow, n);
+        NormalSlopeAspectRow(nrm[0], nrm[1], nrm[2], width, ScratchRow(kHorizontalRow, n), slope, aspect);
+    }
+    if (FilterStrengthRowFits(p)) return FilterStrengthRow(p, row, {h, slope, aspect, nullptr, nullptr}, width, strength);
     for (int x = 0; x < width; ++x) {
         const Vector2 uv = row.At(x);
         FilterInputs in;
         if (h) in.value[0] = h[x];
-        if (nrm[0]) NormalInputs(p, nrm[0][x], nrm[1][x], nrm[2][x], in);
+        if (slope) in.value[1] = slope[x];
+        if (aspect) in.value[2] = aspect[x];
         MapInputs(p, uv, in);
         strength[x] = FilterStrength(p, uv, in);
     }
@@ -269,7 +282,7 @@ float FilterStrength(const FilterSetParams& p, Vector2 uv, const FilterInputs& i
     const float wx = p.noiseUv.x * p.terrainSize.x + uv.x * p.terrainSize.x;
     const float wz = p.noiseUv.y * p.terrainSize.z + uv.y * p.terrainSize.z;
     a *= EvaluateFalloff(p.falloff, FalloffPoint{stamp, uv, {wx, wz}, worldKm});
-    if (p.placementMask) a *= 1.0f - SampleBilinearChannel(*p.placementMask, uv, 1, WrapMode::Clamp);
+    if (p.placementMask && !p.placementMask->KnownZero()) a *= 1.0f - SampleBilinearChannel(*p.placementMask, uv, 1, WrapMode::Clamp);
     return Saturate(a);
 }
 

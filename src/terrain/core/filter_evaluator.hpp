@@ -83,9 +83,15 @@ float EvaluateFilterSet(const FilterSetParams& p, engine::Vector2 tileUv);
 // The strength from inputs read already (the per-texel math that both forms share).
 float FilterStrength(const FilterSetParams& p, engine::Vector2 tileUv, const FilterInputs& in);
 // Strengths of row y of a width × height cell-centred target, the heights and normals read a
-// row at a time (scratch rows 0 .. 3 of the thread). The same values as EvaluateFilterSet up
+// row at a time (scratch rows 0 .. 3 and 9 .. 11 of the thread). The same values as EvaluateFilterSet up
 // to the last bit of the stepped uv.
 void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height, float* strength);
+
+// Slope (radians) and aspect (0 .. 2π from +z towards +x) of `count` encoded normals
+// (e = n · 0.5 + 0.5), the values the per-texel filter inputs take, several texels at a time;
+// `horizontal` receives |n.xz|; slope or aspect may be null.
+void NormalSlopeAspectRow(const float* ex, const float* ey, const float* ez, int count, float* horizontal,
+                          float* slope, float* aspect);
 
 // atan2 from basic arithmetic only (within 1e-5 rad), so filters agree on every machine.
 float FilterAtan2(float y, float x);

@@ -113,7 +113,7 @@ std::string NoDataMessage(const TerrainTile& t) {
 }  // namespace
 
 void Geoloom::SyncTerrainList() {
-    if (!spawnProcessor) spawnProcessor = std::make_unique<SpawnProcessor>();
+    if (!spawnProcessor) spawnProcessor = std::make_unique<SpawnProcessor>(this);
 
     if (!explicitTerrains.empty()) {
         bool allPresent = true;

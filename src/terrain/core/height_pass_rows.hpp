@@ -10,6 +10,8 @@
 
 namespace rivlo {
 
+inline constexpr int kFalloffNoiseRow = 13;
+
 struct HeightRow {
     engine::UvRow uv;      // the target's texel centres
     engine::UvRow tileUv;  // the same texels across the tile, 0 … 1 vertex to vertex
@@ -23,7 +25,7 @@ engine::UvRow StampRow(const engine::Matrix4x4& m, engine::UvRow base);
 void LoadSourceHeights(const engine::PassContext& c, const engine::PassRow& row, float* h);
 
 // The falloff of `count` texels with stamp coordinates `stamp` (one per texel) along a height
-// row; `noiseUv` is the pass's "_NoiseUV".
+// row; `noiseUv` is the pass's "_NoiseUV". Its noise uses scratch rows kFalloffNoiseRow − 1 .. + 2.
 void FalloffRow(const FalloffParams& falloff, engine::Vector4 noiseUv, const HeightRow& r, const float* stampX,
                 const float* stampY, int count, float* out);
 

@@ -39,7 +39,7 @@ constexpr PropertyId kHeightRenorm = PropertyToId("_HeightRenorm");
 float Saturate(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
 // Scratch rows of this kernel.
-enum Row { kHeights, kStampX, kStampY, kValues, kFalloff, kTap0 };
+enum Row { kHeights, kStampX, kStampY, kValues, kFalloff, kTap0, kPointU = kTap0 + 4, kPointV, kCurveV };
 
 // The stamp coordinates of a row: the affine step of `_Transform`, optionally twisted.
 void StampCoordinates(UvRow p, int count, float twistRadians, float* px, float* py) {
@@ -68,34 +68,19 @@ void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float*
         SampleRow(stamp, 0, q, count, out);
         return;
     }
-    if (stamp.Format() != TextureFormat::R16 || stamp.Filter() != FilterMode::Bilinear ||
-        stamp.Wrap() != WrapMode::Clamp) {
+    if (stamp.Filter() != FilterMode::Bilinear) {
         for (int x = 0; x < count; ++x)
             out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
         return;
     }
-    // The common stamp, a clamped bilinear R16 image, gathered directly: the same taps and
-    // blend as the sampler, without its per-call format and wrap dispatch.
-    const std::uint16_t* data = stamp.DataU16();
-    const int sw = stamp.Width(), sh = stamp.Height();
-    const float fw = static_cast<float>(sw), fh = static_cast<float>(sh);
-    const float lastX = static_cast<float>(sw - 1), lastY = static_cast<float>(sh - 1);
+    // A twisted footprint is not affine: its coordinates are gathered a row at a time.
+    float* u = ScratchRow(kPointU, static_cast<std::size_t>(count));
+    float* v = ScratchRow(kPointV, static_cast<std::size_t>(count));
     for (int x = 0; x < count; ++x) {
-        const float cx = std::clamp(((px[x] + du) * so.x + so.z) * fw - 0.5f, 0.0f, lastX);
-        const float cy = std::clamp(((py[x] + dv) * so.y + so.w) * fh - 0.5f, 0.0f, lastY);
-        if (!(cx == cx && cy == cy)) {  // NaN coordinates take the sampler's own path
-            out[x] = SampleChannel(stamp, {(px[x] + du) * so.x + so.z, (py[x] + dv) * so.y + so.w}, 0);
-            continue;
-        }
-        const int i = static_cast<int>(cx), j = static_cast<int>(cy);
-        const float fx = cx - static_cast<float>(i), fy = cy - static_cast<float>(j);
-        const std::uint16_t* p = data + static_cast<std::ptrdiff_t>(j) * sw + i;
-        const int right = i < sw - 1 ? 1 : 0, up = j < sh - 1 ? sw : 0;
-        const float a = DecodeUNorm16(p[0]), b = DecodeUNorm16(p[right]);
-        const float d = DecodeUNorm16(p[up]), e = DecodeUNorm16(p[up + right]);
-        const float low = a + (b - a) * fx, high = d + (e - d) * fx;
-        out[x] = low + (high - low) * fy;
+        u[x] = (px[x] + du) * so.x + so.z;
+        v[x] = (py[x] + dv) * so.y + so.w;
     }
+    SampleBilinearPoints(stamp, 0, u, v, count, stamp.Wrap(), out);
 }
 
 // Texels [x0, x1) of a row whose stamp coordinate may lie in the footprint [0, 1]², with a
@@ -180,8 +165,17 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
     const Vector4 range = c.Vector(kRemapRange);
     for (int x = 0; x < w; ++x) s[x] = range.x + (range.y - range.x) * s[x];
     if (c.IsKeywordEnabled("_USEHEIGHTREMAPCUVE"))
-        if (const Texture* curve = c.Tex(kHeightRemapCurve))
-            for (int x = 0; x < w; ++x) s[x] = SampleRemapCurve(*curve, s[x]);
+        if (const Texture* curve = c.Tex(kHeightRemapCurve)) {
+            // SampleRemapCurve a row at a time.
+            float* u = ScratchRow(kPointU, n);
+            float* v = ScratchRow(kCurveV, n);
+            const float cw = static_cast<float>(curve->Width());
+            for (int x = 0; x < w; ++x) {
+                u[x] = (s[x] * cw + 0.5f) / cw;
+                v[x] = 0.5f;
+            }
+            SampleBilinearPoints(*curve, 0, u, v, w, WrapMode::Clamp, s);
+        }
     if (c.Float(kInvert) >= 0.5f)
         for (int x = 0; x < w; ++x) s[x] = 1.0f - s[x];
     if (c.IsKeywordEnabled("_USEPOWORTILT")) {
@@ -216,8 +210,10 @@ void HeightStampRow(const PassContext& c, const PassRow& row) {
         }
     }
 
-    // Strength: falloff times the free part of the height occlusion.
+    // Strength: falloff times the free part of the height occlusion. A mask nothing has drawn
+    // into yet occludes nothing and is not read.
     const Texture* mask = c.Tex(kPlacementMask);
+    if (mask && mask->KnownZero()) mask = nullptr;
     if (FalloffIsOne(falloff) && !mask) {
         for (int x = 0; x < w; ++x) out[x * channels] = s[x];
         return;

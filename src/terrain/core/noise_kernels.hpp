@@ -58,6 +58,10 @@ inline engine::Vector2 NoiseWorldKm(engine::Vector4 noiseUv, engine::Vector2 til
 
 // 0 for None.
 float EvaluateNoise(const NoiseParams& n, NoisePoint at);
+// The row form: out[i] = EvaluateNoise(n, at_i) to the bit for `count` points whose noise-space
+// position (the stamp uv for stamp space, the world kilometres otherwise) is (x[i], y[i]).
+// Simple, FBM, Worm and WormFBM run several texels at a time.
+void EvaluateNoiseRow(const NoiseParams& n, const float* x, const float* y, int count, float* out);
 
 // The raw noises on their lattice, in [-1, 1].
 float GradientNoise(engine::Vector2 p, std::uint32_t seed = 0);

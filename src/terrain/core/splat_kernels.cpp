@@ -1,13 +1,17 @@
 #include "terrain/core/splat_kernels.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <vector>
 
+#include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/filter_evaluator.hpp"
 #include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 #include "terrain/core/splat_stamps.hpp"
+#include "terrain/copy/paste_kernels.hpp"
 
 namespace rivlo {
 
@@ -29,12 +33,37 @@ constexpr PropertyId kResults[kMaxAlphaTextures] = {
     PropertyToId("_Result0"), PropertyToId("_Result1"), PropertyToId("_Result2"), PropertyToId("_Result3"),
     PropertyToId("_Result4"), PropertyToId("_Result5"), PropertyToId("_Result6"), PropertyToId("_Result7")};
 
-// The filter evaluator uses scratch rows 0 .. 3.
+// The filter evaluator uses scratch rows 0 .. 3 and 9 .. 11.
 constexpr int kStrengthRow = 4;
+constexpr int kChannelRow = 5;
 
 Vector4 LoadOrZero(const Texture* t, int x, int y) {
     if (!t) return {};
     return t->Load(std::min(x, t->Width() - 1), std::min(y, t->Height() - 1));
+}
+
+// Row y of a map as Vector4s, x clamped to the map as LoadOrZero clamps it: whole channel rows
+// where the map is as wide as the target, texel loads otherwise.
+const Vector4* LoadTexelRow(const Texture* t, int y, int width, int slot) {
+    thread_local std::array<std::vector<Vector4>, 2> rows;  // grown once, like the scratch rows
+    std::vector<Vector4>& r = rows[static_cast<std::size_t>(slot)];
+    if (r.size() < static_cast<std::size_t>(width)) r.resize(static_cast<std::size_t>(width));
+    Vector4* row = r.data();
+    if (!t) {
+        std::fill(row, row + width, Vector4{});
+        return row;
+    }
+    const int ty = std::min(y, t->Height() - 1);
+    if (t->Width() != width) {
+        for (int x = 0; x < width; ++x) row[x] = LoadOrZero(t, x, y);
+        return row;
+    }
+    float* channel = ScratchRow(kChannelRow, static_cast<std::size_t>(width));
+    for (int c = 0; c < 4; ++c) {
+        LoadRow(*t, ty, c, channel);
+        for (int x = 0; x < width; ++x) row[x][c] = channel[x];
+    }
+    return row;
 }
 
 // Target 0 the next index map, target 1 the next weight map: the source texel with the
@@ -44,8 +73,10 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     const int channel = static_cast<int>(c.Float(kChannel) + 0.5f);
     float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
     EvaluateFilterSetRow(p, row.y, row.width, row.height, strength);
+    const Vector4* indexRow = LoadTexelRow(p.indexMap, row.y, row.width, 0);
+    const Vector4* weightRow = LoadTexelRow(p.weightMap, row.y, row.width, 1);
     for (int x = 0; x < row.width; ++x) {
-        Vector4 index = LoadOrZero(p.indexMap, x, row.y), weight = LoadOrZero(p.weightMap, x, row.y);
+        Vector4 index = indexRow[x], weight = weightRow[x];
         const float a = strength[x] * (1.0f - std::min(weight.w, 1.0f));
         // Where the stamp does nothing the texel passes through as it is.
         if (a > 0.0f) {
@@ -62,8 +93,10 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     }
 }
 
-// The hole map scaled by what the stamp leaves solid: dest = src · (1 − a).
+// The hole map scaled by what the stamp leaves solid: dest = src · (1 − a); a copy's paste
+// ("_COPYPASTE") has its own row.
 void HoleStampRow(const PassContext& c, const PassRow& row) {
+    if (c.IsKeywordEnabled(kCopyPasteKeyword)) return HolePasteRow(c, row);
     const FilterSetParams p = ReadFilterSet(c, row.width);
     const Texture* src = c.MainTex();
     float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/splines/spline_container_component.hpp"
 #include "engine/terrain/terrain_tile.hpp"
-#include "terrain/core/geoloom.hpp"
-#include "terrain/core/terrain_util.hpp"
 #include "terrain/splines/spline_bounds.hpp"
 
 namespace rivlo {
@@ -35,63 +32,18 @@ engine::Bounds SplineArea::GetBounds() const {
     return bounds_;
 }
 
-SplineRenderer* SplineArea::GetSplineRenderer(engine::TerrainTile* terrain) {
-    if (!terrain || !terrain->terrainData || !spline) return nullptr;
+void SplineArea::RenderField(SplineRenderer& renderer, const engine::TerrainTile& terrain) {
     const engine::SplineContainer& sc = spline->container();
     const engine::Spline* first = sc.FirstSpline();
     const auto mode = first && first->Closed() ? SplineRenderer::RenderDesc::Mode::Area
                                                : SplineRenderer::RenderDesc::Mode::Path;
-    auto render = [&](SplineRenderer& r) {
-        r.Render(world().gpu(), &sc, *terrain, &positionNoise, nullptr, static_cast<int>(sdfRes), maxSDF, mode,
-                 kNumSteps);
-    };
-    for (auto& [tile, renderer] : splineRenderers_) {
-        if (tile != terrain) continue;
-        if (renderer->lastMaxSDF < maxSDF) render(*renderer);
-        return renderer.get();
-    }
-    if (!TerrainUtil::ComputeTerrainBounds(terrain).Intersects(GetBounds())) return nullptr;
-    auto renderer = std::make_unique<SplineRenderer>();
-    bounds_ = {};
-    render(*renderer);
-    splineRenderers_.emplace_back(terrain, std::move(renderer));
-    return splineRenderers_.back().second.get();
+    renderer.Render(world().gpu(), &sc, terrain, &positionNoise, nullptr, static_cast<int>(sdfRes), maxSDF, mode,
+                    kNumSteps);
 }
 
 engine::RenderTexture* SplineArea::GetSDF(engine::TerrainTile* terrain) {
     SplineRenderer* r = GetSplineRenderer(terrain);
     return r ? r->splineSDF.get() : nullptr;
-}
-
-void SplineArea::UpdateSplineSDFs() {
-    ClearSplineRenders();
-    if (!spline) return;
-    Geoloom* composer = Geoloom::instance(world());
-    if (!composer) return;
-    composer->SyncTerrainList();
-    for (engine::TerrainTile* tile : composer->terrains()) GetSplineRenderer(tile);
-}
-
-void SplineArea::ClearSplineRenders() {
-    splineRenderers_.clear();
-    ClearCachedBounds();
-}
-
-void SplineArea::OnEnable() {
-    // The spline first: the base hook invalidates the composer over GetBounds().
-    if (!spline) spline = sceneObject().GetComponent<engine::SplineContainerComponent>();
-    ClearCachedBounds();
-    Stamp::OnEnable();
-}
-
-void SplineArea::OnDisable() {
-    Stamp::OnDisable();
-    ClearSplineRenders();
-}
-
-void SplineArea::OnDestroy() {
-    ClearSplineRenders();
-    Stamp::OnDestroy();
 }
 
 }  // namespace rivlo

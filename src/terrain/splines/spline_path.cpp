@@ -12,6 +12,7 @@
 #include "terrain/splines/spline_bounds.hpp"
 #include "terrain/splines/spline_curve_lut.hpp"
 #include "terrain/splines/spline_path_height.hpp"
+#include "terrain/splines/spline_path_texture.hpp"
 #include "terrain/splines/spline_sdf_to_mask.hpp"
 #include "terrain/core/occlusion_data.hpp"
 
@@ -22,6 +23,66 @@ using engine::Vector3;
 
 namespace {
 constexpr float kVerticalReach = 100000;
+constexpr engine::EnumEntry kCombineModes[] = {{0, "Override"}, {1, "Max"}, {2, "Min"}, {9, "Blend"}};
+constexpr engine::EnumEntry kSearchQualities[] = {{64, "VeryLow"},   {128, "Low"},       {256, "Medium"},
+                                                  {512, "High"},     {1024, "VeryHigh"}, {2048, "ExtremelyHigh"}};
+}  // namespace
+
+std::span<const engine::EnumEntry> EnumEntries(SplinePath::CombineMode*) {
+    return kCombineModes;
+}
+
+std::span<const engine::EnumEntry> EnumEntries(SplinePath::SearchQuality*) {
+    return kSearchQualities;
+}
+
+void SplinePath::Reflect(engine::Reflector<SplinePath>& r) {
+    Stamp::ReflectStamp(r);
+    r.Field("heightBlendMode", &SplinePath::heightBlendMode)
+        .Field("multiSpline", &SplinePath::multiSpline)
+        .Field("spline", &SplinePath::spline)
+        .Field("positionNoise", &SplinePath::positionNoise)
+        .Field("widthNoise", &SplinePath::widthNoise)
+        .Field("blend", &SplinePath::blend)
+        .Field("treatAsSplineArea", &SplinePath::treatAsSplineArea)
+        .Field("sdfRes", &SplinePath::sdfRes)
+        .Field("searchQuality", &SplinePath::searchQuality)
+        .Field("modifyHeightMap", &SplinePath::modifyHeightMap)
+        .Field("width", &SplinePath::width)
+        .Field("smoothness", &SplinePath::smoothness)
+        .Field("trench", &SplinePath::trench)
+        .Field("trenchCurve", &SplinePath::trenchCurve)
+        .Field("useTrenchCurve", &SplinePath::useTrenchCurve)
+        .Field("embankmentEasing", &SplinePath::embankmentEasing)
+        .Field("useTextureCurve", &SplinePath::useTextureCurve)
+        .Field("useDetailCurve", &SplinePath::useDetailCurve)
+        .Field("useTreeCurve", &SplinePath::useTreeCurve)
+        .Field("textureCurve", &SplinePath::textureCurve)
+        .Field("treeCurve", &SplinePath::treeCurve)
+        .Field("detailCurve", &SplinePath::detailCurve)
+        .Field("modifySplatMap", &SplinePath::modifySplatMap)
+        .Field("layer", &SplinePath::layer)
+        .Field("splatWeight", &SplinePath::splatWeight)
+        .Field("splatWidth", &SplinePath::splatWidth)
+        .Field("splatSmoothness", &SplinePath::splatSmoothness)
+        .Field("embankmentLayer", &SplinePath::embankmentLayer)
+        .Field("clearTrees", &SplinePath::clearTrees)
+        .Field("treeWidth", &SplinePath::treeWidth)
+        .Field("treeSmoothness", &SplinePath::treeSmoothness)
+        .Field("clearDetails", &SplinePath::clearDetails)
+        .Field("detailWidth", &SplinePath::detailWidth)
+        .Field("detailSmoothness", &SplinePath::detailSmoothness)
+        .Field("clearObjects", &SplinePath::clearObjects)
+        .Field("objectWidth", &SplinePath::objectWidth)
+        .Field("objectSmoothness", &SplinePath::objectSmoothness)
+        .Field("occludeHeightMod", &SplinePath::occludeHeightMod)
+        .Field("occludeHeightWidth", &SplinePath::occludeHeightWidth)
+        .Field("occludeHeightSmoothness", &SplinePath::occludeHeightSmoothness)
+        .Field("occludeTextureMod", &SplinePath::occludeTextureMod)
+        .Field("occludeTextureWidth", &SplinePath::occludeTextureWidth)
+        .Field("occludeTextureSmoothness", &SplinePath::occludeTextureSmoothness)
+        .Field("splineWidthEasing", &SplinePath::splineWidthEasing)
+        .Field("splineWidths", &SplinePath::splineWidths);
 }
 
 Bounds SplinePath::ComputeBounds(const engine::SplineContainer* container, float expand) {
@@ -59,28 +120,41 @@ float SplinePath::ComputeMaxSDF() const {
 
 Bounds SplinePath::GetBounds() const {
     // The effects reach ComputeMaxSDF() from the spline on every side, so the box grows by
-    // twice that in size.
-    if (IsUnsetBounds(bounds_)) bounds_ = ComputeBounds(spline, 2.0f * ComputeMaxSDF());
+    // twice that in size (and by twice a desc's width boost and noise reach).
+    if (!IsUnsetBounds(bounds_)) return bounds_;
+    const float e = 2.0f * ComputeMaxSDF();
+    if (multiSpline.empty()) {
+        bounds_ = ComputeBounds(spline, e);
+        return bounds_;
+    }
+    bool first = true;
+    for (const SplinePathDesc& d : multiSpline) {
+        if (!d.splineContainer) continue;
+        const Bounds b = ComputeBounds(d.splineContainer, e + 2.0f * d.widthBoost + positionNoise.amplitude);
+        if (first) bounds_ = b;
+        else bounds_.Encapsulate(b);
+        first = false;
+    }
     return bounds_;
 }
 
-SplineRenderer* SplinePath::GetSplineRenderer(engine::TerrainTile* terrain) {
-    if (!terrain || !terrain->terrainData || !spline) return nullptr;
-    auto render = [&](SplineRenderer& r) {
-        r.Render(world().gpu(), &spline->container(), *terrain, &positionNoise, &widthNoise, &splineWidths,
-                 &splineWidthEasing, static_cast<int>(sdfRes), ComputeMaxSDF(), static_cast<int>(searchQuality));
-    };
-    for (auto& [tile, renderer] : splineRenderers_) {
-        if (tile != terrain) continue;
-        if (renderer->lastMaxSDF < ComputeMaxSDF()) render(*renderer);
-        return renderer.get();
+bool SplinePath::HasSplines() const {
+    if (multiSpline.empty()) return spline != nullptr;
+    return std::any_of(multiSpline.begin(), multiSpline.end(),
+                       [](const SplinePathDesc& d) { return d.splineContainer != nullptr; });
+}
+
+void SplinePath::RenderField(SplineRenderer& renderer, const engine::TerrainTile& terrain) {
+    engine::GpuDevice& gpu = world().gpu();
+    const int res = static_cast<int>(sdfRes), steps = static_cast<int>(searchQuality);
+    if (multiSpline.empty()) {
+        renderer.Render(gpu, &spline->container(), terrain, &positionNoise, &widthNoise, &splineWidths,
+                        &splineWidthEasing, res, ComputeMaxSDF(), steps);
+        return;
     }
-    if (!TerrainUtil::ComputeTerrainBounds(terrain).Intersects(GetBounds())) return nullptr;
-    auto renderer = std::make_unique<SplineRenderer>();
-    bounds_ = {};
-    render(*renderer);
-    splineRenderers_.emplace_back(terrain, std::move(renderer));
-    return splineRenderers_.back().second.get();
+    descViews_.clear();
+    for (const SplinePathDesc& d : multiSpline) descViews_.push_back(d.View());
+    renderer.Render(gpu, descViews_, terrain, res, ComputeMaxSDF(), steps);
 }
 
 void SplinePath::ClearSplineRenders(const Bounds& bounds) {
@@ -98,25 +172,18 @@ void SplinePath::ClearSplineRenders(const Bounds& bounds) {
     ClearCachedBounds();
 }
 
-void SplinePath::ClearSplineRenders() {
-    splineRenderers_.clear();
-    ClearCachedBounds();
-}
-
-void SplinePath::UpdateSplineSDFs() {
-    ClearSplineRenders();
-    Geoloom* composer = Geoloom::instance(world());
-    if (!composer) return;
-    composer->SyncTerrainList();
-    for (engine::TerrainTile* tile : composer->terrains()) GetSplineRenderer(tile);
-}
-
 void SplinePath::Initialize() {
     engine::GpuDevice& gpu = world().gpu();
     if (!gpu.FindShader(kSplinePathHeightShader)) RegisterSplinePathKernels(gpu.Shaders());
     if (!gpu.FindShader(kSdfToMaskShader)) RegisterSdfToMaskKernel(gpu.Shaders());
+    if (!gpu.FindShader(kSplinePathTextureShader)) RegisterSplinePathTextureKernel(gpu.Shaders());
     if (!heightMaterial_) heightMaterial_ = gpu.CreateMaterial(kSplinePathHeightShader);
     if (!maskMaterial_) maskMaterial_ = gpu.CreateMaterial(kSdfToMaskShader);
+    if (!splatMaterial_) splatMaterial_ = gpu.CreateMaterial(kSplinePathTextureShader);
+}
+
+engine::Texture2D* SplinePath::UpdateCachedTextureWeight() {
+    return UpdateSplineCurveLut(cachedSplineTextureWeight, textureCurve, engine::TextureFormat::R8, "SplineTextureWeight");
 }
 
 engine::Texture2D* SplinePath::UpdateCachedTrenchCurve() {
@@ -211,23 +278,53 @@ bool SplinePath::CarveHeights(engine::RenderTexture& field, engine::RenderTextur
     return world().gpu().Blit(source, dest, m);
 }
 
-void SplinePath::OnEnable() {
-    // The spline first: the base hook invalidates the composer over GetBounds().
-    if (!spline) spline = sceneObject().GetComponent<engine::SplineContainerComponent>();
-    ClearCachedBounds();
-    Stamp::OnEnable();
+bool SplinePath::ApplyTextureStamp(engine::RenderTexture* indexSrc, engine::RenderTexture* indexDest,
+                                   engine::RenderTexture* weightSrc, engine::RenderTexture* weightDest,
+                                   TextureData& splatmapData, OcclusionData&) {
+    if (!layer || !modifySplatMap || !splatmapData.terrain || !indexSrc || !indexDest || !weightDest) return false;
+    engine::TerrainTile& tile = *splatmapData.terrain;
+    SplineRenderer* renderer = GetSplineRenderer(&tile);
+    if (!renderer || !renderer->splineSDF) return false;
+    mainChannelIndex = TerrainUtil::FindTextureChannelIndex(tile, layer);
+    embankmentChannelIndex = embankmentLayer ? TerrainUtil::FindTextureChannelIndex(tile, embankmentLayer) : -1;
+    if (mainChannelIndex < 0) return false;
+    Initialize();
+    if (!splatMaterial_) return false;
+    engine::Material& m = *splatMaterial_;
+    std::vector<std::string> keywords;
+    if (treatAsSplineArea) keywords.emplace_back("_TREATASAREA");
+    m.SetFloat("_SplatWidth", splatWidth);
+    m.SetFloat("_SplatSmoothness", splatSmoothness);
+    m.SetFloat("_EmbankmentChannel", static_cast<float>(embankmentChannelIndex));
+    m.SetFloat("_HeightWidth", width);
+    m.SetFloat("_HeightSmoothness", smoothness);
+    m.SetFloat("_CombineBlend", blend);
+    if (embankmentChannelIndex != -1) keywords.emplace_back("_EMBANKMENT");
+    m.SetTexture("_SplineSDF", renderer->splineSDF.get());
+    m.SetFloat("_Channel", static_cast<float>(mainChannelIndex));
+    m.SetTexture("_WeightMap", weightSrc);
+    m.SetTexture("_IndexMap", indexSrc);
+    m.SetFloat("_AlphaMapSize", static_cast<float>(indexSrc->Width()));
+    m.SetFloat("_SplatWeight", splatWeight);
+    if (useTextureCurve) {
+        // The look-up texture is built before it is bound.
+        keywords.emplace_back("_SPLINECURVETEXTUREWEIGHT");
+        m.SetTexture("_SplineTextureWeight", UpdateCachedTextureWeight());
+    }
+    m.Keywords().Assign(keywords);
+    return world().gpu().Draw({indexDest, weightDest}, m, 0);
 }
 
-void SplinePath::OnDisable() {
-    Stamp::OnDisable();
-    ClearSplineRenders();
+void SplinePath::InqTerrainLayers(engine::TerrainTile&, TerrainLayerList& layers) {
+    if (layer) layers.push_back(layer);
+    if (embankmentLayer) layers.push_back(embankmentLayer);
 }
 
 void SplinePath::OnDestroy() {
     heightMaterial_.reset();
     maskMaterial_.reset();
-    ClearSplineRenders();
-    Stamp::OnDestroy();
+    splatMaterial_.reset();
+    SplineStamp::OnDestroy();
 }
 
 }  // namespace rivlo

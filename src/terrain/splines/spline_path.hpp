@@ -1,9 +1,11 @@
 #pragma once
-// The spline path stamp: the distance field of a road system's spline per tile, rendered on
-// demand and kept until the path changes, carves the heights along the spline (flattened to
-// the spline's own height, optionally trenched) in the height pass. The field's range follows
-// the path's widths (ComputeMaxSDF), and marks the occlusion masks along it. Painting a layer
-// along it is not built yet.
+// The spline path stamp: the distance field of a road system's spline (or of several splines
+// drawn together, `multiSpline`) per tile, rendered on demand and kept until the path changes.
+// In the height pass it carves the heights along the spline (flattened to the spline's own
+// height, optionally trenched) and marks the occlusion masks along it, which keep trees,
+// details and objects off the path; in the texture pass it paints its layer along the spline
+// and its embankment layer on the slopes. The field's range follows the path's widths
+// (ComputeMaxSDF).
 #include <memory>
 #include <vector>
 
@@ -14,28 +16,33 @@
 #include "terrain/core/easing.hpp"
 #include "terrain/core/modifier.hpp"
 #include "terrain/core/noise.hpp"
-#include "terrain/core/stamp.hpp"
+#include "terrain/splines/spline_path_desc.hpp"
 #include "terrain/splines/spline_renderer.hpp"
+#include "terrain/splines/spline_stamp.hpp"
 #include "terrain/splines/spline_width_data.hpp"
 
 namespace engine {
 class SplineContainerComponent;
 class SplineContainer;
 class TerrainTile;
+struct TerrainLayer;
 }  // namespace engine
 
 namespace rivlo {
 
-class SplinePath : public Stamp, public IHeightModifier {
+class SplinePath : public SplineStamp, public IHeightModifier, public ITextureModifier {
 public:
     static constexpr const char* kTypeName = "SplinePath";
+    static constexpr const char* kDescription =
+        "Carves, paints and clears the terrain along a spline: flattened heights, a layer, and no trees, details or objects on it.";
 
     enum class SDFRes { k256 = 256, k512 = 512, k1024 = 1024, k2048 = 2048 };
     enum class CombineMode { Override = 0, Max = 1, Min = 2, Blend = 9 };
     enum class SearchQuality { VeryLow = 64, Low = 128, Medium = 256, High = 512, VeryHigh = 1024, ExtremelyHigh = 2048 };
 
     CombineMode heightBlendMode = CombineMode::Override;
-    engine::SplineContainerComponent* spline = nullptr;  // the object's own when enabled
+    // Several containers drawn into one field; when empty, `spline` is drawn alone.
+    std::vector<SplinePathDesc> multiSpline;
     Noise positionNoise;
     Noise widthNoise;
     SDFRes sdfRes = SDFRes::k512;
@@ -49,8 +56,13 @@ public:
     float blend = 1;        // strength of the Max, Min and Blend combines
     Easing embankmentEasing;
     bool modifySplatMap = true;
-    float splatWidth = 1;
-    float splatSmoothness = 2;
+    std::shared_ptr<engine::TerrainLayer> layer;            // painted along the spline
+    float splatWeight = 1;                                  // 0 … 1
+    float splatWidth = 1;                                   // metres painted at full weight
+    float splatSmoothness = 2;                              // metres of fade beyond it
+    bool useTextureCurve = false;
+    engine::Curve textureCurve = engine::Curve::Flat({{0, 1}, {1, 1}});  // across width + smoothness
+    std::shared_ptr<engine::TerrainLayer> embankmentLayer;  // painted where the carved heights fade
     bool clearTrees = true;
     float treeWidth = 1;
     float treeSmoothness = 3;
@@ -80,29 +92,35 @@ public:
     static engine::Bounds ComputeBounds(const engine::SplineContainer* container, float expand);
     static engine::Bounds ComputeBounds(engine::SplineContainerComponent* container, float expand);
 
+    static void Reflect(engine::Reflector<SplinePath>& r);
+
     // The field's range: the farthest reach of any enabled effect, plus the widest width data
     // point, plus 3 m of margin.
     float ComputeMaxSDF() const;
     // The spline's box grown by twice ComputeMaxSDF(), so every tile within reach is composed.
     engine::Bounds GetBounds() const override;
-    SplineRenderer* GetSplineRenderer(engine::TerrainTile* terrain);
     // Forgets the fields of tiles overlapping `bounds` grown by ComputeMaxSDF() on every side,
     // or every field without a box, and the cached bounds.
     void ClearSplineRenders(const engine::Bounds& bounds);
-    void ClearSplineRenders();
-    void UpdateSplineSDFs();
-    void ClearCachedBounds() { bounds_ = {}; }
+    using SplineStamp::ClearSplineRenders;
 
     // The curves' look-up textures, built when missing; clear one after editing its curve.
     BuiltTexture cachedSplineTrenchWeight;
     BuiltTexture cachedSplineTreeWeight;
     BuiltTexture cachedSplineDetailWeight;
+    BuiltTexture cachedSplineTextureWeight;
+    engine::Texture2D* UpdateCachedTextureWeight();
     engine::Texture2D* UpdateCachedTrenchCurve();
     engine::Texture2D* UpdateCachedTreeWeight();
     engine::Texture2D* UpdateCachedDetailWeight();
     void ClearCachedSplineTrenchCurve() { cachedSplineTrenchWeight.reset(); }
     void ClearCachedSplineTreeCurve() { cachedSplineTreeWeight.reset(); }
     void ClearCachedSplineDetailCurve() { cachedSplineDetailWeight.reset(); }
+    void ClearCachedSplineTextureCurve() { cachedSplineTextureWeight.reset(); }
+
+    // Layer slots on the tile last painted (−1 when the tile does not carry the layer).
+    int mainChannelIndex = -1;
+    int embankmentChannelIndex = 0;
 
     void Initialize() override;
     void Dispose() override {}
@@ -111,22 +129,35 @@ public:
     // with `clearObjects`, the object occlusion into its object mask.
     bool ApplyHeightStamp(engine::RenderTexture* source, engine::RenderTexture* dest, HeightmapData& heightmapData,
                           OcclusionData& od) override;
+    // Where the tile has a field and carries `layer`: paints it (and `embankmentLayer`) into the
+    // next index and weight maps.
+    bool ApplyTextureStamp(engine::RenderTexture* indexSrc, engine::RenderTexture* indexDest,
+                           engine::RenderTexture* weightSrc, engine::RenderTexture* weightDest,
+                           TextureData& splatmapData, OcclusionData& od) override;
+    void InqTerrainLayers(engine::TerrainTile& terrain, TerrainLayerList& layers) override;
+    bool NeedCurvatureMap() const override { return false; }
+    bool NeedFlowMap() const override { return false; }
 
-    void OnEnable() override;
-    void OnDisable() override;
     void OnDestroy() override;
 
+protected:
+    float FieldRange() const override { return ComputeMaxSDF(); }
+    bool HasSplines() const override;
+    void RenderField(SplineRenderer& renderer, const engine::TerrainTile& terrain) override;
+
 private:
-    // In the order the tiles were first rendered.
-    std::vector<std::pair<engine::TerrainTile*, std::unique_ptr<SplineRenderer>>> splineRenderers_;
     bool CarveHeights(engine::RenderTexture& field, engine::RenderTexture* source, engine::RenderTexture& dest,
                       HeightmapData& heightmapData);
     void WriteMasks(engine::RenderTexture& field, OcclusionData& od);
 
-    mutable engine::Bounds bounds_;
     std::unique_ptr<engine::Material> heightMaterial_;
     std::unique_ptr<engine::Material> maskMaterial_;
+    std::unique_ptr<engine::Material> splatMaterial_;
+    std::vector<SplineRenderer::RenderDesc> descViews_;
 };
+
+std::span<const engine::EnumEntry> EnumEntries(SplinePath::CombineMode*);
+std::span<const engine::EnumEntry> EnumEntries(SplinePath::SearchQuality*);
 
 std::span<const engine::EnumEntry> EnumEntries(SplinePath::SDFRes*);
 

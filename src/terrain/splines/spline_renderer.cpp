@@ -90,7 +90,7 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
     const Matrix4x4 worldToTile = tileToWorld.Inverse();
     fill->SetVector("_RealSize", Vector4{realSize.x, realSize.y, realSize.z, 0});
     fill->SetMatrix("_Transform", tileToWorld);
-    gpu.Clear(*splineSDF, Color{0, 0, 0, 0});
+    // A new render texture is black already (the engine's black texture blitted into it).
     RenderTexture* f1 = gpu.GetTemporary({sdfRes, sdfRes, format, false, false, false});
     RenderTexture* f2 = gpu.GetTemporary({sdfRes, sdfRes, format, false, false, false});
     if (auto clear = gpu.CreateMaterial(kSplineClearShader))

@@ -9,6 +9,8 @@ namespace rivlo {
 struct SplineWidthData {
     static constexpr const char* kTypeName = "SplineWidthData";
     engine::SplineData<float> widthData;
+
+    static void Reflect(engine::Reflector<SplineWidthData>& r) { r.Field("widthData", &SplineWidthData::widthData); }
 };
 
 }  // namespace rivlo

@@ -35,6 +35,35 @@ TEST(RowSampler, BilinearRowsEqualPerTexelSamplesForAffineAndAxisAlignedSteps) {
     }
 }
 
+// Taps that follow no row (a swirl, out-of-range and non-finite points) read what the per-texel
+// sampler reads, in blocks longer and shorter than one.
+TEST(RowSampler, BilinearPointsEqualPerTexelSamples) {
+    std::vector<float> u, v;
+    for (int i = 0; i < 150; ++i) {
+        const float a = 0.21f * static_cast<float>(i), r = 0.006f * static_cast<float>(i);
+        u.push_back(0.5f + r * std::cos(a));
+        v.push_back(0.5f + r * std::sin(a));
+    }
+    u.insert(u.end(), {-3.0f, 2.5f, 1.0f, 0.0f, INFINITY, NAN, 2e9f});
+    v.insert(v.end(), {0.5f, -1.0f, 1.0f, 0.0f, 0.5f, 0.5f, 0.3f});
+    const int n = static_cast<int>(u.size());
+    for (TextureFormat f : {TextureFormat::R8, TextureFormat::RGBA8, TextureFormat::R16, TextureFormat::RG16F, TextureFormat::R32F}) {
+        Texture t({23, 31, f});
+        for (int y = 0; y < 31; ++y)
+            for (int x = 0; x < 23; ++x) t.Store(x, y, Vector4{std::fmod(0.173f * static_cast<float>(x * y + 5), 1.0f), 0.02f * static_cast<float>(y), 0.5f, 1});
+        for (WrapMode wrap : {WrapMode::Clamp, WrapMode::Repeat})
+            for (int count : {n, 3}) {
+                std::vector<float> out(static_cast<std::size_t>(n));
+                SampleBilinearPoints(t, 1, u.data(), v.data(), count, wrap, out.data());
+                for (int i = 0; i < count; ++i) {
+                    const float expected = SampleBilinearChannel(t, {u[static_cast<std::size_t>(i)], v[static_cast<std::size_t>(i)]}, 1, wrap);
+                    if (std::isnan(expected)) ASSERT_TRUE(std::isnan(out[static_cast<std::size_t>(i)])) << i;
+                    else ASSERT_EQ(out[static_cast<std::size_t>(i)], expected) << FormatName(f) << " at " << i;
+                }
+            }
+    }
+}
+
 TEST(RowSampler, TheTargetRowStepsThroughTexelCentres) {
     const UvRow uv = TargetUvRow(3, 8, 4);
     for (int x = 0; x < 8; ++x) EXPECT_NEAR(uv.At(x).x, (static_cast<float>(x) + 0.5f) / 8.0f, 1e-7f);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 #include "engine/gpu/texture.hpp"
 
 using namespace engine;
@@ -14,5 +18,42 @@ TEST(TextureFill, EveryTexelHoldsTheQuantisedColour) {
         t.Fill(colour);
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 7; ++x) ASSERT_EQ(t.Load(x, y), one.Load(0, 0)) << Describe(t.Desc()) << " " << x << "," << y;
+    }
+}
+
+// A texture knows it holds only zeros until something writes into it; every way of writing
+// ends that, and clearing to zero brings it back (kernels skip reading such masks).
+TEST(TextureFill, KnownZeroUntilWritten) {
+    const TextureDesc d{4, 4, TextureFormat::RGBA8, true};
+    const auto fresh = [&] {
+        auto t = std::make_unique<Texture>(d);
+        EXPECT_TRUE(t->KnownZero());
+        return t;
+    };
+    const float row[16] = {0, 0, 0, 0, 0.5f};
+    const std::vector<std::byte> bytes(fresh()->ByteSize());
+    Texture other(d);
+    const std::function<void(Texture&)> writes[] = {
+        [](Texture& t) { t.Store(1, 1, {0, 0.2f, 0, 0}); },
+        [](Texture& t) { t.StoreChannel(0, 0, 3, 1.0f); },
+        [&](Texture& t) { t.StoreRow(2, row); },
+        [&](Texture& t) { t.StoreSpan(1, 3, 2, row); },
+        [](Texture& t) { t.Fill({0, 0, 0.01f, 0}); },
+        [&](Texture& t) { ASSERT_TRUE(t.SetBytes(bytes)); },
+        [&](Texture& t) { t.CopyRegionFrom(other, 0, 0, 2, 2, 1, 1); },
+    };
+    for (const auto& write : writes) {
+        auto t = fresh();
+        write(*t);
+        EXPECT_FALSE(t->KnownZero());
+        t->GenerateMips();
+        EXPECT_FALSE(t->MipLevel(1).KnownZero());
+        t->Fill({0, 0, 0, 0});
+        EXPECT_TRUE(t->KnownZero());
+        write(*t);
+        t->ZeroFill();
+        EXPECT_TRUE(t->KnownZero());
+        t->GenerateMips();
+        EXPECT_TRUE(t->MipLevel(1).KnownZero());
     }
 }

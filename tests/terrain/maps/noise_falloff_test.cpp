@@ -1,12 +1,15 @@
 // The shared per-texel noise and falloff, read from a material as the stamps set it.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "engine/gpu/gpu_device.hpp"
 #include "terrain/core/falloff_kernels.hpp"
+#include "terrain/core/height_pass_rows.hpp"
 #include "terrain/core/noise_kernels.hpp"
 
 using namespace engine;
@@ -95,6 +98,37 @@ TEST(Noise, FixedValuesSoEveryMachineAndChangeIsCaught) {
     EXPECT_GT(best, 0.9f);
 }
 
+// The row form gives the per-texel values to the bit: every kind, lattice crossings, negative
+// and far-off points, and a row whose length is not a multiple of the lanes.
+TEST(Noise, RowFormEqualsThePerTexelForm) {
+    std::vector<float> x, y;
+    for (int i = 0; i < 203; ++i) {
+        x.push_back(-3.0f + 0.0371f * static_cast<float>(i));
+        y.push_back(2.0f - 0.0193f * static_cast<float>(i * 5 % 203));
+    }
+    for (float far : {-1.0f, 0.0f, 1.0f, 1.0e6f, -2.0e8f, 3.0e8f, 0.99999994f, -0.0f}) {
+        x.push_back(far);
+        y.push_back(-far * 0.5f);
+    }
+    const int count = static_cast<int>(x.size());
+    for (NoiseKind k : {NoiseKind::None, NoiseKind::Simple, NoiseKind::FBM, NoiseKind::Worley, NoiseKind::Worm,
+                        NoiseKind::WormFBM}) {
+        NoiseParams n;
+        n.kind = k;
+        n.frequency = 2.7f;
+        n.offset = 0.31f;
+        n.amplitude = 0.6f;
+        n.balance = -0.05f;
+        std::vector<float> row(x.size(), 7.0f);
+        EvaluateNoiseRow(n, x.data(), y.data(), count, row.data());
+        for (int i = 0; i < count; ++i) {
+            const Vector2 p{x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)]};
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(row[static_cast<std::size_t>(i)]), std::bit_cast<std::uint32_t>(EvaluateNoise(n, {p, p})))
+                << static_cast<int>(k) << " at " << i;
+        }
+    }
+}
+
 TEST(Noise, WorldSpaceNoiseIsContinuousAcrossTilesAndStampSpaceFollowsTheStamp) {
     FalloffDevice d;
     auto m = d.gpu.CreateMaterial("Test/Noise");
@@ -154,6 +188,54 @@ TEST(Falloff, ShapesBandsAndEasings) {
     m->Keywords().Assign({"_USEFALLOFF", "_FALLOFFNOISE"});
     m->SetVector("_FalloffNoise", Vector4{0, 0, 0, 0.05f});  // amplitude 0, balance 0.05
     EXPECT_NEAR(d.Run(*m)->LoadChannel(17, 10, 0), 1.0f - (0.75f + 0.05f - 0.5f) / 0.4f, 1e-6f);
+}
+
+// A height row's falloff, which evaluates its noise a row at a time and only where the noise
+// can move the band, equals the per-texel falloff to the bit: box and range shapes, empty
+// and inverted bands, stamp and world noise, a noise wider than the band.
+TEST(Falloff, HeightRowsEqualThePerTexelFalloff) {
+    constexpr int n = 181;
+    PassRow pass;
+    pass.y = 77;
+    pass.width = n;
+    pass.height = n;
+    const HeightRow row = HeightRowOf(pass);
+    const Matrix4x4 m = Matrix4x4::TRS({-0.3f, -0.1f, 0}, Quaternion::Euler(0, 0, 20), {1.6f, 1.5f, 1});
+    const UvRow stamp = StampRow(m, row.uv);
+    std::vector<float> px(n), py(n), out(n);
+    for (int x = 0; x < n; ++x) {
+        px[static_cast<std::size_t>(x)] = stamp.At(x).x;
+        py[static_cast<std::size_t>(x)] = stamp.At(x).y;
+    }
+    const Vector4 noiseUv{0.5f, 1.0f, 0.25f, 0};
+    for (FalloffShape shape : {FalloffShape::Box, FalloffShape::Range})
+        for (Vector2 range : {Vector2{0.6f, 0.9f}, Vector2{0.7f, 0.7f}, Vector2{0.9f, 0.2f}})
+            for (float amplitude : {0.05f, 0.5f})
+                for (bool stampSpace : {false, true}) {
+                    FalloffParams f;
+                    f.shape = shape;
+                    f.range = range;
+                    f.easing = FalloffEasing::EaseOut;
+                    f.noise.kind = NoiseKind::FBM;
+                    f.noise.frequency = 7;
+                    f.noise.amplitude = amplitude;
+                    f.noise.balance = -0.02f;
+                    f.noise.stampSpace = stampSpace;
+                    FalloffRow(f, noiseUv, row, px.data(), py.data(), n, out.data());
+                    int partial = 0;
+                    for (int x = 0; x < n; ++x) {
+                        const Vector2 t{row.tileUv.At(x).x, row.tileUv.origin.y};
+                        const Vector2 km = NoiseWorldKm(noiseUv, t);
+                        const float expected = EvaluateFalloff(
+                            f, {{px[static_cast<std::size_t>(x)], py[static_cast<std::size_t>(x)]}, t, {km.x * 1000, km.y * 1000}, km});
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(out[static_cast<std::size_t>(x)]), std::bit_cast<std::uint32_t>(expected))
+                            << static_cast<int>(shape) << " " << range.x << " " << amplitude << " at " << x;
+                        partial += expected > 0 && expected < 1;
+                    }
+                    if (range.y > range.x) {
+                        EXPECT_GT(partial, 5);
+                    }
+                }
 }
 
 TEST(Falloff, TexturesPaintMasksAndAreas) {

@@ -2,12 +2,17 @@
 // operations, the row form against the per-texel form, and its arithmetic atan2.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <numbers>
+#include <vector>
 
 #include "engine/gpu/gpu_device.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/filter_evaluator.hpp"
+#include "terrain/core/filter_rows.hpp"
 
 namespace rivlo {
 namespace {
@@ -34,6 +39,76 @@ TEST(FilterEvaluator, FilterAtan2FollowsTheLibraryWithin1e5) {
     for (float y = -3; y <= 3; y += 0.37f)
         for (float x = -3; x <= 3; x += 0.41f) EXPECT_NEAR(FilterAtan2(y, x), std::atan2(y, x), 1e-5f) << y << "," << x;
     EXPECT_EQ(FilterAtan2(0, 0), 0.0f);
+}
+
+// The row form of slope and aspect gives the per-texel values to the bit, flat, steep,
+// straight-down and every quadrant included, over a row that is not a multiple of the lanes.
+TEST(FilterEvaluator, SlopeAndAspectRowsEqualThePerTexelValues) {
+    std::vector<float> ex, ey, ez;
+    for (int i = 0; i < 9; ++i)
+        for (int k = 0; k < 9; ++k) {
+            ex.push_back(static_cast<float>(i) / 8);
+            ez.push_back(static_cast<float>(k) / 8);
+            ey.push_back(static_cast<float>((i + k) % 5) / 4);
+        }
+    ex.push_back(0.5f), ey.push_back(1.0f), ez.push_back(0.5f);
+    const int n = static_cast<int>(ex.size());
+    std::vector<float> h(ex.size()), slope(ex.size()), aspect(ex.size());
+    NormalSlopeAspectRow(ex.data(), ey.data(), ez.data(), n, h.data(), slope.data(), aspect.data());
+    for (std::size_t i = 0; i < ex.size(); ++i) {
+        const float nx = 2 * ex[i] - 1, ny = 2 * ey[i] - 1, nz = 2 * ez[i] - 1;
+        const float horizontal = std::sqrt(nx * nx + nz * nz);
+        float a = horizontal > 1e-6f ? FilterAtan2(nx, nz) : 0.0f;
+        if (a < 0) a += 2 * std::numbers::pi_v<float>;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(slope[i]), std::bit_cast<std::uint32_t>(FilterAtan2(horizontal, ny))) << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(aspect[i]), std::bit_cast<std::uint32_t>(a)) << i;
+    }
+}
+
+// The lane form of the strength gives FilterStrength's values to the bit for every falloff
+// shape and easing, bands with and without smoothness, a filter weight above 1 (factors
+// below zero), a turned stamp matrix and a row that is not a multiple of the lanes.
+TEST(FilterEvaluator, StrengthRowsEqualThePerTexelStrength) {
+    Texture map({4, 4, TextureFormat::R16});
+    FilterSetParams p;
+    p.heightmap = &map;
+    p.normalmap = &map;
+    p.weight = 0.9f;
+    p.filters[0] = {true, false, 1.0f, {0.1f, 0.3f}, {0.05f, 0.0f}, {}, nullptr};
+    p.filters[1] = {true, false, 2.5f, {0.2f, 0.9f}, {0.1f, 0.2f}, {}, nullptr};
+    p.filters[2] = {true, false, 0.5f, {1.0f, 4.0f}, {0.0f, 0.5f}, {}, nullptr};
+    p.transform = Matrix4x4::TRS({0.1f, -0.2f, 0}, Quaternion::Euler(0, 0, 30), {1.3f, 0.8f, 1});
+    constexpr int n = 203;
+    std::vector<float> in[3];
+    for (int i = 0; i < n; ++i) {
+        in[0].push_back(0.4f * static_cast<float>(i % 17) / 16);
+        in[1].push_back(1.2f * static_cast<float>(i % 23) / 22);
+        in[2].push_back(6.2f * static_cast<float>(i % 29) / 28);
+    }
+    const UvRow row{{-0.1f, 0.43f}, {1.3f / n, 0.1f / n}};
+    ASSERT_TRUE(FilterStrengthRowFits(p));
+    for (FalloffShape shape : {FalloffShape::Global, FalloffShape::Box, FalloffShape::Range})
+        for (FalloffEasing e : {FalloffEasing::Linear, FalloffEasing::Smoothstep, FalloffEasing::EaseIn, FalloffEasing::EaseOut,
+                                FalloffEasing::EaseInOut}) {
+            p.falloff.shape = shape;
+            p.falloff.easing = e;
+            p.falloff.range = e == FalloffEasing::EaseIn ? Vector2{0.6f, 0.6f} : Vector2{0.5f, 0.95f};
+            float strength[n];
+            FilterStrengthRow(p, row, {in[0].data(), in[1].data(), in[2].data(), nullptr, nullptr}, n, strength);
+            int between = 0;
+            for (int i = 0; i < n; ++i) {
+                FilterInputs f;
+                for (int k = 0; k < 3; ++k) f.value[static_cast<std::size_t>(k)] = in[k][static_cast<std::size_t>(i)];
+                const float expected = FilterStrength(p, row.At(i), f);
+                ASSERT_EQ(std::bit_cast<std::uint32_t>(strength[i]), std::bit_cast<std::uint32_t>(expected))
+                    << static_cast<int>(shape) << " " << static_cast<int>(e) << " at " << i;
+                between += expected > 0.0f && expected < 1.0f;
+            }
+            EXPECT_GT(between, 10);
+        }
+    p.filters[3].enabled = true;
+    p.curvemap = &map;
+    EXPECT_FALSE(FilterStrengthRowFits(p)) << "curvature is read per texel";
 }
 
 TEST(FilterEvaluator, TheRowFormGivesThePerTexelValues) {

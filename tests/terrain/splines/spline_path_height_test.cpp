@@ -5,29 +5,16 @@
 
 #include <cmath>
 
-#include "engine/splines/spline_container_component.hpp"
-#include "splines_world.hpp"
-#include "terrain/core/composer_world.hpp"
-#include "terrain/splines/spline_path.hpp"
+#include "path_world.hpp"
 
 namespace rivlo {
 namespace {
 
-struct CarvedPath : ::testing::Test, test::ComposerWorld {
-    CarvedPath() {
-        RegisterGameTypes(world.types());
-        Grid(2, 1, {256, 50, 256}, 513);
-        auto& road = AddModifier<engine::SplineContainerComponent>("Road");
-        testing::SplinesWorld::AddSpline(road, {{-20, 10, 128}, {532, 10, 128}}, false);
-        path = &road.sceneObject().AddComponent<SplinePath>();
-        path->width = 4;
-        path->smoothness = 4;
-        Tick(3);
-    }
+struct CarvedPath : ::testing::Test, testing::PathWorld {
+    CarvedPath() { Tick(3); }
     static float Metres(const engine::TerrainTile& t, int x, int z) {
         return HeightAt(t, x, z) * 2.0f * t.terrainData->size.y;
     }
-    SplinePath* path = nullptr;
 };
 
 TEST_F(CarvedPath, FlatWithinTheWidthUntouchedBeyondTheEmbankmentAndSeamless) {

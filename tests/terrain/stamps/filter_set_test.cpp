@@ -204,6 +204,11 @@ class TestSpawner : public engine::Component, public ISpawner {
 public:
     engine::RenderTexture* sdf = nullptr;
     engine::RenderTexture* GetSDF(engine::TerrainTile*) override { return sdf; }
+    void Initialize() override {}
+    void Dispose() override {}
+    engine::Bounds GetBounds() const override { return UnboundedBox(); }
+    bool IsEnabled() const override { return isActiveAndEnabled(); }
+    void StripInBuild() override {}
 };
 
 TEST_F(FilterSets, SpawnerDistanceRules) {

@@ -24,6 +24,7 @@
 #include "engine/render/gl/render_quality.hpp"
 #include "engine/render/gl/rendered_components.hpp"
 #include "engine/render/gl/render_view.hpp"
+#include "engine/render/gl/terrain_layer_textures.hpp"
 #include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
@@ -136,14 +137,7 @@ struct TerrainEntry {
     int layers = -1, cells = 0;
     std::uint64_t alphaSum = 0;
     std::uint64_t lastSeen = 0;
-    // Textured layers (the first four, when any has a texture): the splat map on the GPU and
-    // what the shader reads per layer.
-    int texturedLayers = 0;
-    GLuint splat = 0;
-    GLuint layerTextures[4] = {0, 0, 0, 0};
-    float tint[16] = {};
-    float tiling[16] = {};
-    Vector3 origin;
+    TerrainLayerTextures textures;  // holes, and the layers' images when any has one
 };
 
 // Alpha maps carry no change count: a checksum of their texels tells a repaint.
@@ -179,8 +173,7 @@ public:
     ~GlSceneRenderer() override {
         if (context_) context_->MakeCurrent();
         for (auto& [mesh, gpu] : meshes_) Release(gpu);
-        for (auto& [tile, entry] : terrain_)
-            if (entry.splat) glDeleteTextures(1, &entry.splat);
+        for (auto& [tile, entry] : terrain_) entry.textures.Release();
         for (auto& [name, tex] : textures_)
             if (tex.id) glDeleteTextures(1, &tex.id);
         const GLuint programs[] = {meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_};
@@ -366,8 +359,9 @@ public:
 private:
     struct MeshUniforms {
         GLint model, normalMatrix, viewProj, lightViewProj, color, texture, shadowMap, shadows, toLight, lightColor,
-            ambient, cameraPosition, fogColor, fogRange, terrainLayers, splat, layer[4], layerTint, layerTiling, tileOrigin;
+            ambient, cameraPosition, fogColor, fogRange;
     } mu_{};
+    TerrainUniforms tu_{};
     struct ShadowUniforms {
         GLint model, lightViewProj;
     } su_{};
@@ -382,10 +376,10 @@ private:
                u(meshProgram_, "u_lightViewProj"), u(meshProgram_, "u_color"), u(meshProgram_, "u_texture"),
                u(meshProgram_, "u_shadowMap"), u(meshProgram_, "u_shadows"), u(meshProgram_, "u_toLight"),
                u(meshProgram_, "u_lightColor"), u(meshProgram_, "u_ambient"), u(meshProgram_, "u_cameraPosition"),
-               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange"), u(meshProgram_, "u_terrainLayers"),
-               u(meshProgram_, "u_splat"),
-               {u(meshProgram_, "u_layer0"), u(meshProgram_, "u_layer1"), u(meshProgram_, "u_layer2"), u(meshProgram_, "u_layer3")},
-               u(meshProgram_, "u_layerTint"), u(meshProgram_, "u_layerTiling"), u(meshProgram_, "u_tileOrigin")};
+               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange")};
+        tu_ = {u(meshProgram_, "u_terrain"),   u(meshProgram_, "u_terrainLayers"), u(meshProgram_, "u_splat"),
+               u(meshProgram_, "u_layers"),    u(meshProgram_, "u_holes"),         u(meshProgram_, "u_layerTint"),
+               u(meshProgram_, "u_layerTiling"), u(meshProgram_, "u_tileOrigin"), u(meshProgram_, "u_tileSize")};
         su_ = {u(shadowProgram_, "u_model"), u(shadowProgram_, "u_lightViewProj")};
         sky_ = {u(skyProgram_, "u_inverseViewProj"), u(skyProgram_, "u_cameraPosition"), u(skyProgram_, "u_top"),
                 u(skyProgram_, "u_horizon"), u(skyProgram_, "u_haze")};
@@ -604,40 +598,6 @@ private:
             }
     }
 
-    // Uploads the splat map and finds the layer textures when some of the first four layers
-    // have one; otherwise the tile keeps its vertex colours.
-    void PrepareTerrainLayers(World& world, const TerrainData& d, TerrainEntry& e) {
-        e.texturedLayers = 0;
-        const int n = std::min(d.alphamapLayers(), 4);
-        bool anyTexture = false;
-        for (int i = 0; i < n; ++i) {
-            const TerrainLayer* layer = d.layers[static_cast<std::size_t>(i)].get();
-            e.layerTextures[i] = whiteTexture_;
-            const Color c = layer ? layer->color : kBareGroundColor;
-            const float tint[4] = {c.r, c.g, c.b, 1};
-            std::copy(tint, tint + 4, e.tint + i * 4);
-            const Vector2 size = layer ? layer->tileSize : Vector2{10, 10};
-            const Vector2 offset = layer ? layer->tileOffset : Vector2{0, 0};
-            const float tiling[4] = {size.x, size.y, offset.x, offset.y};
-            std::copy(tiling, tiling + 4, e.tiling + i * 4);
-            if (layer && !layer->texture.empty()) {
-                if (const GpuTexture& t = Texture(world, layer->texture); t.id) {
-                    e.layerTextures[i] = t.id;
-                    anyTexture = true;
-                }
-            }
-        }
-        if (!anyTexture || d.alphamapTextureCount() == 0) return;
-        const engine::Texture& alpha = d.alphamapTexture(0);
-        if (!e.splat) glGenTextures(1, &e.splat);
-        glBindTexture(GL_TEXTURE_2D, e.splat);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, alpha.Width(), alpha.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, alpha.DataU8());
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        SetSampler(GL_LINEAR, GL_CLAMP_TO_EDGE);
-        e.texturedLayers = n;
-    }
-
     void GatherTerrain(World& world, RenderedComponents& found, const RenderQuality& quality) {
         for (TerrainTile* tile : found.tiles()) {
             if (!tile->isActiveAndEnabled() || !tile->terrainData || !tile->terrainData->prepared()) continue;
@@ -665,9 +625,8 @@ private:
             }
             const GpuMesh* gpu = Upload(e.mesh);
             if (!gpu) continue;
-            if (rebuilt) PrepareTerrainLayers(world, d, e);
-            e.origin = tile->GetPosition();
-            DrawItem item{gpu, e.texturedLayers ? &e : nullptr, {0, gpu->indexCount}, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
+            if (rebuilt) e.textures.Prepare(world, d, tile->GetPosition(), layerImages_);
+            DrawItem item{gpu, &e, {0, gpu->indexCount}, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
                           Distance(b.center, view_.position)};
             if (!visible) item.color.a = -1;
             opaque_.push_back(item);
@@ -675,7 +634,7 @@ private:
         if (frame_ % 120 != 0) return;
         for (auto it = terrain_.begin(); it != terrain_.end();) {
             if (frame_ - it->second.lastSeen > 120) {
-                if (it->second.splat) glDeleteTextures(1, &it->second.splat);
+                it->second.textures.Release();
                 it = terrain_.erase(it);
             } else {
                 ++it;
@@ -878,9 +837,11 @@ private:
         glUniform2f(mu_.fogRange, farClip * 0.6f, farClip);
         glUniform1i(mu_.texture, 0);
         glUniform1i(mu_.shadowMap, 1);
-        glUniform1i(mu_.splat, 2);
-        for (int i = 0; i < 4; ++i) glUniform1i(mu_.layer[i], 3 + i);
-        glUniform1i(mu_.terrainLayers, 0);
+        glUniform1i(tu_.splat, TerrainLayerTextures::kSplatUnit);
+        glUniform1i(tu_.layers, TerrainLayerTextures::kLayersUnit);
+        glUniform1i(tu_.holes, TerrainLayerTextures::kHolesUnit);
+        glUniform1i(tu_.terrain, 0);
+        glUniform1i(tu_.layerCount, 0);
         terrainBound_ = false;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
@@ -897,21 +858,15 @@ private:
         glBindVertexArray(0);
     }
 
-    // Layer textures for a terrain tile, or back to plain materials for null.
+    // A terrain tile's holes and layer textures, or back to plain materials for null.
     void BindTerrain(const TerrainEntry* t) {
         terrainBound_ = t != nullptr;
-        glUniform1i(mu_.terrainLayers, t ? t->texturedLayers : 0);
-        if (!t) return;
-        glUniform4fv(mu_.layerTint, 4, t->tint);
-        glUniform4fv(mu_.layerTiling, 4, t->tiling);
-        glUniform3f(mu_.tileOrigin, t->origin.x, t->origin.y, t->origin.z);
-        glActiveTexture(GL_TEXTURE2);
-        glBindTexture(GL_TEXTURE_2D, t->splat);
-        for (int i = 0; i < 4; ++i) {
-            glActiveTexture(static_cast<GLenum>(GL_TEXTURE3 + i));
-            glBindTexture(GL_TEXTURE_2D, i < t->texturedLayers ? t->layerTextures[i] : whiteTexture_);
+        if (t) {
+            t->textures.Bind(tu_);
+        } else {
+            glUniform1i(tu_.terrain, 0);
+            glUniform1i(tu_.layerCount, 0);
         }
-        glActiveTexture(GL_TEXTURE0);
     }
 
     void DrawItemNow(const DrawItem& item, bool shadows) {
@@ -1034,6 +989,7 @@ private:
     std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     TerrainMeshScratch terrainScratch_;
+    TerrainLayerImages layerImages_;
     bool terrainBound_ = false;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;

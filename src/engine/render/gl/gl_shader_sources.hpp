@@ -46,34 +46,37 @@ uniform float u_ambient;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
-// Terrain tiles with textured layers: up to four layers weighted by the splat (alpha) map, each
-// texture repeated every tileSize metres from the tile's corner.
+// Terrain tiles: cut where the hole map (one texel a cell, row z at tile z) has a hole; with
+// textured layers, every layer weighted by its channel of the splat array (four layers a slice),
+// each image repeated every tileSize metres from the world origin (so neighbours join).
+uniform int u_terrain;
 uniform int u_terrainLayers;
-uniform sampler2D u_splat;
-uniform sampler2D u_layer0;
-uniform sampler2D u_layer1;
-uniform sampler2D u_layer2;
-uniform sampler2D u_layer3;
-uniform vec4 u_layerTint[4];
-uniform vec4 u_layerTiling[4];  // tile size x, z; offset x, z
+uniform highp sampler2DArray u_splat;
+uniform highp sampler2DArray u_layers;
+uniform sampler2D u_holes;
+uniform vec4 u_layerTint[32];
+uniform vec4 u_layerTiling[32];  // tile size x, z; offset x, z
 uniform vec3 u_tileOrigin;
+uniform vec3 u_tileSize;
 out vec4 o_color;
 vec2 LayerUv(int i) {
-    vec2 p = v_world.xz - u_tileOrigin.xz + u_layerTiling[i].zw;
+    vec2 p = v_world.xz + u_layerTiling[i].zw;
     return p / max(u_layerTiling[i].xy, vec2(0.001));
 }
 vec4 TerrainColor() {
-    vec4 w = texture(u_splat, vec2(v_uv.x, 1.0 - v_uv.y));
-    if (u_terrainLayers < 4) w.w = 0.0;
-    if (u_terrainLayers < 3) w.z = 0.0;
-    if (u_terrainLayers < 2) w.y = 0.0;
-    float total = w.x + w.y + w.z + w.w;
-    if (total <= 0.0) w = vec4(1.0, 0.0, 0.0, 0.0); else w /= total;
-    vec4 c = w.x * u_layerTint[0] * texture(u_layer0, LayerUv(0));
-    c += w.y * u_layerTint[1] * texture(u_layer1, LayerUv(1));
-    c += w.z * u_layerTint[2] * texture(u_layer2, LayerUv(2));
-    c += w.w * u_layerTint[3] * texture(u_layer3, LayerUv(3));
-    return vec4(c.rgb, 1.0);
+    vec2 uv = vec2(v_uv.x, 1.0 - v_uv.y);
+    vec3 c = vec3(0.0);
+    float total = 0.0;
+    vec4 w = vec4(0.0);
+    for (int i = 0; i < u_terrainLayers; ++i) {
+        if (i % 4 == 0) w = texture(u_splat, vec3(uv, float(i / 4)));
+        float a = w[i % 4];
+        c += a * u_layerTint[i].rgb * texture(u_layers, vec3(LayerUv(i), float(i))).rgb;
+        total += a;
+    }
+    if (total <= 0.0) c = u_layerTint[0].rgb * texture(u_layers, vec3(LayerUv(0), 0.0)).rgb;
+    else c /= total;
+    return vec4(c, 1.0);
 }
 float Lightness() {
     if (u_shadows == 0) return 1.0;
@@ -88,6 +91,7 @@ float Lightness() {
     return s * 0.25;
 }
 void main() {
+    if (u_terrain > 0 && texture(u_holes, (v_world.xz - u_tileOrigin.xz) / u_tileSize.xz).r < 0.5) discard;
     vec4 base = u_terrainLayers > 0 ? TerrainColor() : u_color * texture(u_texture, v_uv) * v_color;
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_toLight), 0.0) * Lightness();

@@ -62,10 +62,11 @@ bool BuildTerrainMesh(const TerrainTile& tile, int maxCellsPerSide, Mesh& mesh, 
     const int holeRes = d->holesResolution();
     for (int j = 0; j + 1 < side; ++j)
         for (int i = 0; i + 1 < side; ++i) {
-            bool hole = false;
-            for (int hz = j * step; hz < (j + 1) * step && !hole && hz < holeRes; ++hz)
-                for (int hx = i * step; hx < (i + 1) * step && !hole && hx < holeRes; ++hx) hole = d->IsHole(hx, hz);
-            if (hole) continue;
+            // The shader cuts single cells; the mesh leaves out coarse cells that are all hole.
+            bool solid = false;
+            for (int hz = j * step; hz < (j + 1) * step && !solid && hz < holeRes; ++hz)
+                for (int hx = i * step; hx < (i + 1) * step && !solid && hx < holeRes; ++hx) solid = !d->IsHole(hx, hz);
+            if (!solid) continue;
             const int p00 = j * side + i, p10 = p00 + 1, p01 = p00 + side, p11 = p01 + 1;
             // Clockwise seen from above: (b − a) × (c − a) points up.
             s.triangles.insert(s.triangles.end(), {p00, p01, p11, p00, p11, p10});

@@ -2,8 +2,8 @@
 // The surface of a terrain tile as a mesh in the tile's own space (its −x, −z corner at the
 // origin): height-map vertices, every `step`-th one so that no side has more than
 // maxCellsPerSide cells, normals that continue into the neighbours, the layer colours blended
-// by the alpha maps as vertex colours, and no triangles over holes (a coarse cell is cut when
-// any cell inside it is a hole). Rebuilding into the same mesh and scratch allocates nothing
+// by the alpha maps as vertex colours, and no triangles over holes (a coarse cell is left out
+// when every cell inside it is a hole; the renderer's shader cuts the single cells). Rebuilding into the same mesh and scratch allocates nothing
 // once they have grown to the size.
 #include <vector>
 
