@@ -1,5 +1,6 @@
-// The riding scene's road: laid from the generated pieces when the scene loads, with guard
-// rails on its two bends, lamps along it, and colliders the bikes ride on.
+// The riding scene's road: laid from the generated pieces when the scene loads, carved into the
+// ground by its spline path over the east hill's shoulder, with guard rails on its bends, lamps
+// along it, and colliders the bikes ride on.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/terrain/terrain_tile.hpp"
 #include "terrain/roads/road.hpp"
 
 namespace rivlo::testing {
@@ -35,31 +37,53 @@ struct DemoRoad : ::testing::Test, DemoWorld {
         auto* c = dynamic_cast<engine::MeshCollider*>(hit.collider);
         return c && c->transform().IsChildOf(road->transform()) ? c : nullptr;
     }
+    float GroundHeight(float x, float z) {
+        std::vector<engine::TerrainTile*> tiles;
+        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
+        for (engine::TerrainTile* t : tiles) {
+            const engine::Bounds b = t->worldBounds();
+            if (x >= b.min().x && x <= b.max().x && z >= b.min().z && z <= b.max().z) return t->SampleHeight({x, 0, z});
+        }
+        return -1;
+    }
     Road* road = nullptr;
 };
 
 TEST_F(DemoRoad, PiecesRailsAndLampsAreLaidAlongTheSpline) {
     int pieces = 0, lamps = 0, posts = 0;
-    std::vector<int> railed;  // pieces followed by a guard rail
+    std::vector<int> railed, railedLeft;  // pieces followed by a guard rail on the right, left
     for (const engine::ObjectHandle& h : road->children) {
         engine::SceneObject* o = h.Get();
         ASSERT_NE(o, nullptr);
         if (o->name() == "Asphalt") ++pieces;
         if (o->name() == "Lamp") ++lamps;
-        if (o->name() == "GuardRail") {
-            railed.push_back(pieces - 1);
+        if (o->name().rfind("GuardRail", 0) == 0) {
+            (o->name() == "GuardRail" ? railed : railedLeft).push_back(pieces - 1);
             for (engine::Transform* child : o->transform().children())
                 if (child->sceneObject().name().rfind("Post", 0) == 0 && child->sceneObject().activeSelf()) ++posts;
         }
     }
-    EXPECT_EQ(pieces, 26);  // 313 m in pieces of about 12 m
-    EXPECT_EQ(railed, (std::vector<int>{2, 3, 4, 6, 7, 8})) << "rails on the two bends only";
-    EXPECT_EQ(posts, 18);
-    EXPECT_EQ(lamps, 8);  // every 40 m from 10 m
-    float height = 0;
-    for (Vector3 at : {Vector3{0, 10, 10}, Vector3{0, 10, 18}, Vector3{58, 10, 100}}) {
-        EXPECT_NE(RoadBelow(at, height), nullptr) << at.x << " " << at.z;
-        EXPECT_NEAR(height, 4.05f, 0.01f) << "the asphalt 5 cm above the meadow";
+    EXPECT_EQ(pieces, 37);  // 436 m in pieces of about 12 m
+    // Rails on the outside of three bends: south of the start and north of the far hill turning
+    // left, over the east hill's shoulder turning right.
+    EXPECT_EQ(railed, (std::vector<int>{2, 3, 4, 32, 33, 34, 35}));
+    EXPECT_EQ(railedLeft, (std::vector<int>{16, 17, 18}));
+    EXPECT_EQ(posts, 3 * static_cast<int>(railed.size() + railedLeft.size()));
+    EXPECT_EQ(lamps, 11);  // every 40 m from 10 m
+    struct Case {
+        const char* where;
+        Vector3 at;
+        float surface;
+    };
+    const Case cases[] = {{"north of the start", {0, 10, 10}, 4.05f},
+                          {"the start", {0, 10, 18}, 4.05f},
+                          {"the east hill's shoulder", {105, 30, 55}, 11.05f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        float height = 0;
+        EXPECT_NE(RoadBelow(c.at, height), nullptr);
+        EXPECT_NEAR(height, c.surface, 0.01f) << "the asphalt 5 cm above the spline";
+        EXPECT_NEAR(GroundHeight(c.at.x, c.at.z), c.surface - 0.05f, 0.05f) << "the ground carved to the spline";
     }
     EXPECT_EQ(world.log().Count(engine::LogLevel::Error), 0);
     EXPECT_EQ(world.log().Count(engine::LogLevel::Warning), 0);
