@@ -55,7 +55,7 @@ TEST_F(DemoTrack, TheDirtTrackIsPaintedAlongItsSplineAndTheMeadowStaysFlat) {
         bool dirt;
     };
     const Case cases[] = {
-        {"the start straight", 0.5f, 10, true},   {"before the S-bend", 0.5f, 60, true},
+        {"the start straight, past the road's end", 0.5f, 24, true},   {"before the S-bend", 0.5f, 60, true},
         {"the run to the wall", 33.5f, 145, true}, {"beside the start straight", 9.5f, 10, false},
         {"beside the run", 26.5f, 145, false},     {"past the track's end", 34.5f, 172, false},
     };
