@@ -1,6 +1,7 @@
 // One 60 Hz frame (World::Tick with a 0.02 s fixed step, so the physics steps are included) for
 // 1, 100 and 1000 instances of the shared bike template riding with the throttle held on a
 // large height field, straight ahead or in circles, and the heap allocations those frames make.
+// The second argument is the world's worker-thread count (per-bike work runs on its jobs).
 //
 // The assets folder is RIVLO_ASSETS when set, else the first assets/ with the bike template
 // found above the executable, else ./assets.
@@ -84,11 +85,11 @@ struct BikeScene {
     bool ok = false;
     std::string error;
 
-    BikeScene(int count, Riding riding, Rider rider) {
+    BikeScene(int count, int threads, Riding riding, Rider rider) {
         WorldSettings settings;
         settings.settingsFile = "/tmp/rivlo-bench-bike-frame-settings.json";
         settings.assetRoot = AssetRoot();
-        settings.workerThreads = 1;  // the goal is stated for one core
+        settings.workerThreads = threads;
         world = std::make_unique<World>(settings);
         world->time().SetFixedDeltaTime(kFixedStep);
         rivlo::RegisterGameTypes(world->types());
@@ -165,7 +166,7 @@ struct BikeScene {
 };
 
 void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
-    BikeScene scene(static_cast<int>(state.range(0)), riding, rider);
+    BikeScene scene(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), riding, rider);
     if (!scene.ok) {
         state.SkipWithError(scene.error.c_str());
         return;
@@ -203,15 +204,22 @@ void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
     state.counters["grounded"] = grounded / n;
 }
 
+// {bikes, worker threads}: 1, 100 and 1000 bikes on one thread, and 1000 on 8.
+void Cases(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"bikes", "threads"});
+    for (int n : {1, 100, 1000}) b->Args({n, 1});
+    b->Args({1000, 8});
+}
+
 void BM_BikeFrame(benchmark::State& state) { Run(state, Riding::Straight); }
-BENCHMARK(BM_BikeFrame)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BikeFrame)->Apply(Cases)->Unit(benchmark::kMillisecond);
 
 // The bike's own dynamics, effects and sounds, without the rider's IK and animation targets.
 void BM_BikeFrameNoRider(benchmark::State& state) { Run(state, Riding::Straight, Rider::Off); }
-BENCHMARK(BM_BikeFrameNoRider)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BikeFrameNoRider)->Apply(Cases)->Unit(benchmark::kMillisecond);
 
 // Every bike turning and laying skidmarks: one full skidmark mesh upload per bike per frame.
 void BM_BikeFrameTurning(benchmark::State& state) { Run(state, Riding::Turning); }
-BENCHMARK(BM_BikeFrameTurning)->Arg(1)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BikeFrameTurning)->Apply(Cases)->Unit(benchmark::kMillisecond);
 
 }  // namespace

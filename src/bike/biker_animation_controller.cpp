@@ -56,7 +56,22 @@ void BikerAnimationController::TransitionToTarget(Transform* target, Transform* 
     target->SetRotation(Quaternion::Slerp(target->rotation(), desiredRotation, fraction));
 }
 
-void BikerAnimationController::OnFrame() {
+void BikerAnimationController::CollectReferenced(std::vector<Transform*>& out) const {
+    const BikerPoseTargets& p = *this;
+    for (Transform* t :
+         {hipTarget_rig, spineRootTarget_rig, spineTipTarget_rig, rightLegTarget_rig, rightLegHint_rig,
+          leftLegTarget_rig, leftLegHint_rig, rightHandTarget_rig, leftHandTarget_rig, p.hipIdleTarget,
+          p.hipNormalSpeedTarget, p.hipHighSpeedTarget, p.hipInAirTarget, p.hipReverseTarget,
+          p.spineIdleTarget, p.spineNormalSpeedTarget, p.spineHighSpeedTarget, p.spineReverseTarget,
+          p.leftlegIdleTarget, p.leftlegInMotionTarget, p.leftlegReverseTarget, p.rightlegIdleTarget,
+          p.rightlegInMotionTarget, p.rightlegReverseTarget, p.leftHandTarget, p.rightHandTarget,
+          p.leftHandReverseTarget, p.rightHandReverseTarget})
+        if (t) out.push_back(t);
+    // The bike's state is read too: it must belong to the same hierarchy.
+    if (bikeController) out.push_back(&bikeController->transform());
+}
+
+void BikerAnimationController::Drive() {
     if (bikeController == nullptr) return;
     const RivloBikeController& bike = *bikeController;
     const float dt = time().deltaTime();

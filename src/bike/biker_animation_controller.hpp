@@ -2,17 +2,20 @@
 // Poses the rider on a bike: every frame it picks, for hips, spine, legs and hands, the pose
 // target that fits the bike's speed, ground contact and reversing, and eases the IK rig's
 // targets towards it, with offsets that follow the lean. Knees open in a lean, and while the
-// bike reverses the feet step on the reverse targets.
+// bike reverses the feet step on the reverse targets. It drives in the frame's pose phase,
+// right before the IK rig is solved, beside the riders of other bikes.
 #include "bike/biker_pose_targets.hpp"
+#include <vector>
+
 #include "engine/core/vector.hpp"
-#include "engine/scene/component.hpp"
+#include "engine/rigging/rig_driver.hpp"
 #include "engine/scene/type_info.hpp"
 
 namespace rivlo {
 
 class RivloBikeController;
 
-class BikerAnimationController : public engine::Component, public BikerPoseTargets {
+class BikerAnimationController : public engine::RigDriver, public BikerPoseTargets {
 public:
     static constexpr const char* kTypeName = "BikerAnimationController";
     static constexpr const char* kDescription = "Poses the rider on the bike from its lean, steering, speed and ground contact.";
@@ -59,7 +62,8 @@ public:
     float leanLerp = 0;
 
     void OnStart() override;
-    void OnFrame() override;
+    void Drive() override;
+    void CollectReferenced(std::vector<engine::Transform*>& out) const override;
 
     static void Reflect(engine::Reflector<BikerAnimationController>& r);
 

@@ -40,7 +40,7 @@ struct DemoGroundCover : ::testing::Test, DemoWorld {
 
 TEST_F(DemoGroundCover, GrassGrowsOnTheMeadowsButNotOnTheRidingLine) {
     EXPECT_GT(GrassAt(-100, 60), 80) << "the flat meadow west of the course";
-    EXPECT_GT(GrassAt(-200, 300), 80) << "the north-west meadow";
+    EXPECT_GT(GrassAt(-120, 250), 80) << "the north-west meadow, south-east of the lake";
     EXPECT_EQ(GrassAt(0, 10), 0) << "the start and the riding line";
     EXPECT_EQ(GrassAt(30, 120), 0) << "the S-bend";
 }

@@ -50,6 +50,8 @@ TEST_F(DemoTerrain, TheHeightFieldsFollowTheComposedGround) {
         {"foot of the plateau ramp", -68, 140, 4.1f, 0.2f}, {"halfway up the ramp", -97.5f, 140, 8.0f, 0.2f},
         {"plateau top", -150, 140, 12.0f, 0.02f},  {"valley floor", -90, -38, 0.5f, 0.1f},
         {"top of the east hill", 125, 60, 14.0f, 0.05f}, {"far east hill", 205, 180, 18.0f, 0.05f},
+        // The ramp and plateau copied and pasted again north of the course, turned to face south.
+        {"pasted plateau top", 25, 290, 12.0f, 0.02f}, {"foot of the pasted ramp", 25, 228, 4.1f, 0.2f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

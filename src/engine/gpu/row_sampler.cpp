@@ -67,11 +67,13 @@ struct PointCoordinates {
     Vector2 At(int x) const { return {u[x], v[x]}; }
 };
 
-template <class T, class D, class Coordinates>
+// Channels c .. c + C − 1 into out[0 .. C − 1], sharing the taps' indices and fractions.
+template <int C, class T, class D, class Coordinates>
 void SampleTyped(const Texture& t, const T* __restrict data, int c, Coordinates at, int count, WrapMode wrap,
-                 float* __restrict out, D decode) {
+                 float* const* outs, D decode) {
     if (wrap != WrapMode::Clamp) {
-        for (int x = 0; x < count; ++x) out[x] = SampleBilinearChannel(t, at.At(x), c, wrap);
+        for (int ch = 0; ch < C; ++ch)
+            for (int x = 0; x < count; ++x) outs[ch][x] = SampleBilinearChannel(t, at.At(x), c + ch, wrap);
         return;
     }
     const int width = t.Width(), height = t.Height();
@@ -83,7 +85,7 @@ void SampleTyped(const Texture& t, const T* __restrict data, int c, Coordinates 
     const float lastX = static_cast<float>(width - 1), lastY = static_cast<float>(height - 1);
     alignas(64) float px[kBlock], py[kBlock];
     alignas(64) int index[kBlock], right[kBlock], up[kBlock];
-    alignas(64) T a[kBlock], b[kBlock], d[kBlock], e[kBlock];
+    alignas(64) T a[C][kBlock], b[C][kBlock], d[C][kBlock], e[C][kBlock];
     for (int start = 0; start < count; start += kBlock) {
         const int n = count - start < kBlock ? count - start : kBlock;
         if constexpr (std::is_same_v<Coordinates, SteppedCoordinates>) {
@@ -105,7 +107,8 @@ void SampleTyped(const Texture& t, const T* __restrict data, int c, Coordinates 
             unusual |= static_cast<std::uint32_t>((std::bit_cast<std::uint32_t>(py[k]) & 0x7fffffffu) >= kOrdinaryBits);
         }
         if (unusual) {
-            for (int k = 0; k < n; ++k) out[start + k] = SampleBilinearChannel(t, at.At(start + k), c, wrap);
+            for (int ch = 0; ch < C; ++ch)
+                for (int k = 0; k < n; ++k) outs[ch][start + k] = SampleBilinearChannel(t, at.At(start + k), c + ch, wrap);
             continue;
         }
         for (int k = 0; k < n; ++k) {
@@ -121,17 +124,21 @@ void SampleTyped(const Texture& t, const T* __restrict data, int c, Coordinates 
         }
         for (int k = 0; k < n; ++k) {
             const T* p = base + index[k];
-            a[k] = p[0];
-            b[k] = p[right[k]];
-            d[k] = p[up[k]];
-            e[k] = p[right[k] + up[k]];
+            for (int ch = 0; ch < C; ++ch) {
+                a[ch][k] = p[ch];
+                b[ch][k] = p[right[k] + ch];
+                d[ch][k] = p[up[k] + ch];
+                e[ch][k] = p[right[k] + up[k] + ch];
+            }
         }
-        float* __restrict o = out + start;
-        for (int k = 0; k < n; ++k) {
-            const float va = decode(a[k]), vb = decode(b[k]), vd = decode(d[k]), ve = decode(e[k]);
-            const float low = va + (vb - va) * px[k];
-            const float high = vd + (ve - vd) * px[k];
-            o[k] = low + (high - low) * py[k];
+        for (int ch = 0; ch < C; ++ch) {
+            float* __restrict o = outs[ch] + start;
+            for (int k = 0; k < n; ++k) {
+                const float va = decode(a[ch][k]), vb = decode(b[ch][k]), vd = decode(d[ch][k]), ve = decode(e[ch][k]);
+                const float low = va + (vb - va) * px[k];
+                const float high = vd + (ve - vd) * px[k];
+                o[k] = low + (high - low) * py[k];
+            }
         }
     }
 }
@@ -155,25 +162,44 @@ void LoadRow(const Texture& t, int y, int c, float* out) {
 
 namespace {
 
-template <class Coordinates>
-void SampleBilinear(const Texture& t, int c, Coordinates at, int count, WrapMode wrap, float* out) {
-    if (c >= t.Channels()) return Constant(c == 3 ? 1.0f : 0.0f, count, out);
+template <int C, class Coordinates>
+void SampleBilinear(const Texture& t, int c, Coordinates at, int count, WrapMode wrap, float* const* outs) {
     switch (EncodingOf(t.Format())) {
-        case ChannelEncoding::UNorm8: return SampleTyped(t, t.DataU8(), c, at, count, wrap, out, Decode8{});
-        case ChannelEncoding::UNorm16: return SampleTyped(t, t.DataU16(), c, at, count, wrap, out, Decode16{});
-        case ChannelEncoding::Half: return SampleTyped(t, t.DataU16(), c, at, count, wrap, out, DecodeHalf{});
-        case ChannelEncoding::Float: return SampleTyped(t, t.DataF32(), c, at, count, wrap, out, DecodeFloat{});
+        case ChannelEncoding::UNorm8: return SampleTyped<C>(t, t.DataU8(), c, at, count, wrap, outs, Decode8{});
+        case ChannelEncoding::UNorm16: return SampleTyped<C>(t, t.DataU16(), c, at, count, wrap, outs, Decode16{});
+        case ChannelEncoding::Half: return SampleTyped<C>(t, t.DataU16(), c, at, count, wrap, outs, DecodeHalf{});
+        case ChannelEncoding::Float: return SampleTyped<C>(t, t.DataF32(), c, at, count, wrap, outs, DecodeFloat{});
     }
+}
+
+template <class Coordinates>
+void SampleBilinearOne(const Texture& t, int c, Coordinates at, int count, WrapMode wrap, float* out) {
+    if (c >= t.Channels()) return Constant(c == 3 ? 1.0f : 0.0f, count, out);
+    SampleBilinear<1>(t, c, at, count, wrap, &out);
 }
 
 }  // namespace
 
 void SampleBilinearRow(const Texture& t, int c, UvRow uv, int count, WrapMode wrap, float* out) {
-    SampleBilinear(t, c, SteppedCoordinates{uv}, count, wrap, out);
+    SampleBilinearOne(t, c, SteppedCoordinates{uv}, count, wrap, out);
+}
+
+void SampleBilinearRowChannels(const Texture& t, int first, int channels, UvRow uv, int count, WrapMode wrap,
+                               float* const* out) {
+    const SteppedCoordinates at{uv};
+    if (first + channels <= t.Channels()) {
+        switch (channels) {
+            case 2: return SampleBilinear<2>(t, first, at, count, wrap, out);
+            case 3: return SampleBilinear<3>(t, first, at, count, wrap, out);
+            case 4: return SampleBilinear<4>(t, first, at, count, wrap, out);
+            default: break;
+        }
+    }
+    for (int k = 0; k < channels; ++k) SampleBilinearOne(t, first + k, at, count, wrap, out[k]);
 }
 
 void SampleBilinearPoints(const Texture& t, int c, const float* u, const float* v, int count, WrapMode wrap, float* out) {
-    SampleBilinear(t, c, PointCoordinates{u, v}, count, wrap, out);
+    SampleBilinearOne(t, c, PointCoordinates{u, v}, count, wrap, out);
 }
 
 void SampleRow(const Texture& t, int c, UvRow uv, int count, float* out) {

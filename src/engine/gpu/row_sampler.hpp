@@ -30,6 +30,10 @@ UvRow AffineUvRow(const Matrix4x4& m, int y, int width, int height);
 void LoadRow(const Texture& t, int y, int channel, float* out);
 // Bilinear samples of channel c at uv.At(0 .. count - 1).
 void SampleBilinearRow(const Texture& t, int channel, UvRow uv, int count, WrapMode wrap, float* out);
+// Channels first .. first + channels − 1 of the same row into out[0 .. channels − 1], the taps
+// found once for all of them.
+void SampleBilinearRowChannels(const Texture& t, int first, int channels, UvRow uv, int count, WrapMode wrap,
+                               float* const* out);
 // Bilinear samples of channel c at (u[i], v[i]) for i < count: the same blocks for taps that
 // do not follow a row (twisted or displaced coordinates, curve lookups).
 void SampleBilinearPoints(const Texture& t, int channel, const float* u, const float* v, int count, WrapMode wrap,

@@ -6,6 +6,7 @@
 #include <oneapi/tbb/partitioner.h>
 #include <oneapi/tbb/task_arena.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -192,6 +193,27 @@ JobHandle JobSystem::ScheduleParallelForBatch(int count, int batchSize,
             tbb::simple_partitioner());
     };
     return Schedule(std::move(work), std::move(dependency));
+}
+
+void JobSystem::RunBatches(int count, int batchSize, BatchFn fn, const void* body) {
+    if (batchSize < 1) batchSize = 1;
+    if (count <= 0) return;
+    const int batches = (count + batchSize - 1) / batchSize;
+    if (batches == 1 || core_->threadCount == 1) {
+        for (int begin = 0; begin < count; begin += batchSize) fn(body, begin, std::min(count, begin + batchSize));
+        return;
+    }
+    core_->arena.execute([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, batches, 1),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int b = r.begin(); b < r.end(); ++b) {
+                    const int begin = b * batchSize;
+                    fn(body, begin, std::min(count, begin + batchSize));
+                }
+            },
+            tbb::simple_partitioner());
+    });
 }
 
 JobHandle JobSystem::CombineDependencies(std::span<const JobHandle> handles) {

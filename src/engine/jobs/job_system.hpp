@@ -56,6 +56,15 @@ public:
                                        std::function<void(int begin, int end)> body,
                                        JobHandle dependency = {});
 
+    // Calls body(begin, end) once per batch, as above, and returns when every batch has run. It
+    // allocates nothing (no job, no handle), so a frame can call it every frame; with one thread,
+    // or a single batch, the batches run in order on the calling thread.
+    template <class Body>
+    void RunParallelForBatch(int count, int batchSize, const Body& body) {
+        RunBatches(count, batchSize, [](const void* b, int begin, int end) { (*static_cast<const Body*>(b))(begin, end); },
+                   &body);
+    }
+
     // A handle that completes when all the given handles have completed.
     JobHandle CombineDependencies(std::span<const JobHandle> handles);
 
@@ -65,6 +74,9 @@ public:
     int PendingJobs() const;
 
 private:
+    using BatchFn = void (*)(const void* body, int begin, int end);
+    void RunBatches(int count, int batchSize, BatchFn fn, const void* body);
+
     std::shared_ptr<jobs_detail::SchedulerCore> core_;
 };
 

@@ -173,8 +173,31 @@ using physics_detail::JointRecord;
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Broadphase filter groups hold one bit per layer of an object's colliders, so that a ray's
+// layer mask turns whole objects away in the broadphase. Contact pairs ignore the groups: only
+// pairs of two static or kinematic objects are left out, as Bullet's default groups do.
+struct ContactPairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        return !(static_cast<const btCollisionObject*>(a->m_clientObject)->isStaticOrKinematicObject() &&
+                 static_cast<const btCollisionObject*>(b->m_clientObject)->isStaticOrKinematicObject());
+    }
+};
+
+int LayerGroup(const Collider& c) { return static_cast<int>(1u << static_cast<unsigned>(c.layer())); }
+
+int LayerGroup(const BodyRecord& b) {
+    int group = 0;
+    for (const ColliderRecord* c : b.colliders) group |= LayerGroup(*c->collider);
+    return group;
+}
+
+}  // namespace
+
 struct PhysicsWorld::Impl {
     explicit Impl(World& w, PhysicsSettings& s) : owner(w), settings(s) {
+        broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&contactPairs);
         dynamics.setGravity(btVector3(0, 0, 0));
         dynamics.getSolverInfo().m_numIterations = settings.solverIterations;
         dynamics.getDispatchInfo().m_useContinuous = true;
@@ -191,6 +214,7 @@ struct PhysicsWorld::Impl {
     PhysicsSettings& settings;
     const bool pooledMemory = physics_detail::InstallBulletBlockPool();  // before any Bullet object
     btDefaultCollisionConfiguration configuration;
+    ContactPairFilter contactPairs;  // outlives the broadphase that calls it
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -205,6 +229,7 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRecord*> writeOrder;  // parents before children
     std::vector<Rigidbody*> movedBodies;  // poses set directly since the last flush
     bool topologyDirty = false;
+    std::uint64_t layerGroupsVersion = ~std::uint64_t{0};  // structure version of the filter groups
     bool orderDirty = false;
     std::uint64_t nextSerial = 1;
 
@@ -573,7 +598,7 @@ struct PhysicsWorld::Impl {
             body.setCcdSweptSphereRadius(minExtent * 0.4f);
         }
         rb.poseChanged_ = false;
-        dynamics.addRigidBody(&body);
+        dynamics.addRigidBody(&body, LayerGroup(b), btBroadphaseProxy::AllFilter);
         body.setGravity(btVector3(0, 0, 0));
         b.inWorld = true;
         b.dirty = false;
@@ -603,9 +628,8 @@ struct PhysicsWorld::Impl {
         c.staticObject->setWorldTransform(PoseOf(c.collider->transform()) * c.offset);
         c.stamp = c.collider->transform().changeCount();
         if (!c.staticInWorld) {
-            dynamics.addCollisionObject(
-                c.staticObject.get(), btBroadphaseProxy::StaticFilter,
-                btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            dynamics.addCollisionObject(c.staticObject.get(), LayerGroup(*c.collider),
+                                        btBroadphaseProxy::AllFilter);
             c.staticInWorld = true;
         }
     }
@@ -685,6 +709,16 @@ struct PhysicsWorld::Impl {
             if (!c->owner && !c->staticInWorld) EnsureStatic(*c);
         if (orderDirty) UpdateWriteOrder();
         SyncJoints();
+    }
+
+    // Layers may change on live objects; the structure version tells when.
+    void RefreshLayerGroups() {
+        for (auto& b : bodies)
+            if (b->inWorld) b->body->getBroadphaseHandle()->m_collisionFilterGroup = LayerGroup(*b);
+        for (auto& c : colliders)
+            if (c->staticInWorld)
+                c->staticObject->getBroadphaseHandle()->m_collisionFilterGroup = LayerGroup(*c->collider);
+        layerGroupsVersion = owner.structureVersion();
     }
 
     void FlushMovedBodies() {
@@ -1094,19 +1128,6 @@ struct PhysicsWorld::Impl {
         btVector3 normal{0, 1, 0};
         float distance = 0;
 
-        // Skips whole objects whose colliders are all on layers outside the mask.
-        bool needsCollision(btBroadphaseProxy* proxy) const override {
-            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getUserIndex() == kStaticObject)
-                return mask.Contains(
-                    static_cast<const ColliderRecord*>(o->getUserPointer())->collider->layer());
-            if (o->getUserIndex() != kBodyObject) return false;
-            for (const ColliderRecord* c :
-                 static_cast<const BodyRecord*>(o->getUserPointer())->colliders)
-                if (mask.Contains(c->collider->layer())) return true;
-            return false;
-        }
-
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normalInWorldSpace) override {
             Collider* c = Resolve(r);
@@ -1172,6 +1193,11 @@ struct PhysicsWorld::Impl {
         cb.castLength = castLength;
         cb.maxDistance = limit;
         cb.mask = mask;
+        // Whole objects whose colliders are all on layers outside the mask are skipped by their
+        // filter groups, before any shape is looked at.
+        if (layerGroupsVersion != owner.structureVersion()) RefreshLayerGroups();
+        cb.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+        cb.m_collisionFilterMask = static_cast<int>(mask.value);
         dynamics.rayTest(ToBt(origin), ToBt(origin + dir * castLength), cb);
         if (!cb.collider) return false;
         hit.collider = cb.collider;

@@ -2,7 +2,6 @@
 
 #if RIVLO_HAVE_SDL2 && RIVLO_HAVE_GLES
 
-#include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/platform/ride_recorder.hpp"
+#include "engine/platform/sdl_library.hpp"
 #include "engine/platform/window_events.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/ui/ui_pointer_router.hpp"
@@ -23,6 +23,13 @@ struct GameWindow::Handles {
 };
 
 namespace {
+
+// SDL's functions, from the library the entry points below load before anything else.
+const sdl::Library& Sdl() {
+    std::string unused;
+    return *sdl::Load(unused);
+}
+
 
 // Physical key positions, so that W A S D sit where they do on any keyboard layout.
 KeyCode KeyFromScancode(SDL_Scancode s) {
@@ -76,67 +83,70 @@ bool GameWindow::DisplayAvailable() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x || !*x) && (!wayland || !*wayland)) return false;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    const bool real = RealDriver(SDL_GetCurrentVideoDriver());
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::string unused;
+    if (!sdl::Load(unused)) return false;
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const bool real = RealDriver(Sdl().GetCurrentVideoDriver());
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
     return real;
 }
 
 std::unique_ptr<GameWindow> GameWindow::Open(const WindowOptions& o, std::string& error) {
+    if (!sdl::Load(error)) return nullptr;
     // GLES through EGL on X11 too, the same path as on a phone.
-    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    Sdl().SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
+    Sdl().SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     // Touches reach the UI as touches; no made-up mouse events beside them.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("SDL cannot start its video: ") + SDL_GetError();
+    Sdl().SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Sdl().SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (Sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("SDL cannot start its video: ") + Sdl().GetError();
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    Sdl().GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    Sdl().GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    Sdl().GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     std::unique_ptr<GameWindow> w(new GameWindow());
     w->handles_ = std::make_unique<Handles>();
-    w->handles_->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+    w->handles_->window = Sdl().CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                            o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w->handles_->window) {
-        error = std::string("SDL cannot open a window: ") + SDL_GetError();
+        error = std::string("SDL cannot open a window: ") + Sdl().GetError();
         return nullptr;
     }
-    w->handles_->context = SDL_GL_CreateContext(w->handles_->window);
+    w->handles_->context = Sdl().GL_CreateContext(w->handles_->window);
     if (!w->handles_->context) {
-        error = std::string("SDL cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        error = std::string("SDL cannot create an OpenGL ES 3.0 context: ") + Sdl().GetError();
         return nullptr;
     }
-    SDL_GL_MakeCurrent(w->handles_->window, w->handles_->context);
-    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-    SDL_GL_GetDrawableSize(w->handles_->window, &w->drawableWidth_, &w->drawableHeight_);
+    Sdl().GL_MakeCurrent(w->handles_->window, w->handles_->context);
+    Sdl().GL_SetSwapInterval(o.vsync ? 1 : 0);
+    Sdl().GL_GetDrawableSize(w->handles_->window, &w->drawableWidth_, &w->drawableHeight_);
     return w;
 }
 
 GameWindow::~GameWindow() {
     if (!handles_) return;
-    if (handles_->context) SDL_GL_DeleteContext(handles_->context);
-    if (handles_->window) SDL_DestroyWindow(handles_->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (handles_->context) Sdl().GL_DeleteContext(handles_->context);
+    if (handles_->window) Sdl().DestroyWindow(handles_->window);
+    Sdl().QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 std::string GameWindow::driverName() const {
-    const char* d = SDL_GetCurrentVideoDriver();
+    const char* d = Sdl().GetCurrentVideoDriver();
     return d ? d : "";
 }
 
 void GameWindow::RefreshSize(World& world) {
-    SDL_GL_GetDrawableSize(handles_->window, &drawableWidth_, &drawableHeight_);
+    Sdl().GL_GetDrawableSize(handles_->window, &drawableWidth_, &drawableHeight_);
     world.system<UiScreen>().size = {static_cast<float>(drawableWidth_), static_cast<float>(drawableHeight_)};
 }
 
 bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
     int windowW = 1, windowH = 1;
-    SDL_GetWindowSize(handles_->window, &windowW, &windowH);
+    Sdl().GetWindowSize(handles_->window, &windowW, &windowH);
     RefreshSize(world);
     // Window points to drawable pixels, y up from the bottom as the UI counts.
     const float sx = static_cast<float>(drawableWidth_) / static_cast<float>(std::max(windowW, 1));
@@ -146,7 +156,7 @@ bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
     };
     bool open = true;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (Sdl().PollEvent(&e)) {
         WindowEvent w;
         switch (e.type) {
             case SDL_QUIT: open = false; continue;
@@ -189,7 +199,7 @@ bool GameWindow::PumpEvents(World& world, double t, RideRecorder* recorder) {
     return open;
 }
 
-void GameWindow::Present() { SDL_GL_SwapWindow(handles_->window); }
+void GameWindow::Present() { Sdl().GL_SwapWindow(handles_->window); }
 
 }  // namespace engine
 

@@ -16,6 +16,13 @@ Transform& MultiAimConstraint::Constrained() const {
 
 void MultiAimConstraint::CollectDriven(std::vector<Transform*>& out) const { out.push_back(&Constrained()); }
 
+void MultiAimConstraint::CollectReferenced(std::vector<Transform*>& out) const {
+    out.push_back(&Constrained());
+    for (const WeightedTransform& s : sources)
+        if (s.transform) out.push_back(s.transform);
+    if (worldUpObject) out.push_back(worldUpObject);
+}
+
 void MultiAimConstraint::Solve(float effectiveWeight) {
     Transform& object = Constrained();
     const Vector3 axis = aimAxis.Normalized();

@@ -31,6 +31,7 @@ public:
 
     void Solve(float effectiveWeight) override;
     void CollectDriven(std::vector<Transform*>& out) const override;
+    void CollectReferenced(std::vector<Transform*>& out) const override;
 
     static void Reflect(Reflector<MultiAimConstraint>& r);
 

@@ -13,6 +13,12 @@ Transform& MultiParentConstraint::Constrained() const {
 
 void MultiParentConstraint::CollectDriven(std::vector<Transform*>& out) const { out.push_back(&Constrained()); }
 
+void MultiParentConstraint::CollectReferenced(std::vector<Transform*>& out) const {
+    out.push_back(&Constrained());
+    for (const WeightedTransform& s : sources)
+        if (s.transform) out.push_back(s.transform);
+}
+
 void MultiParentConstraint::CaptureOffsets(const Transform& object) {
     offsets_.resize(sources.size());
     const Vector3 p = object.position();

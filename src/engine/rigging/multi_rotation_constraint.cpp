@@ -11,6 +11,12 @@ Transform& MultiRotationConstraint::Constrained() const {
 
 void MultiRotationConstraint::CollectDriven(std::vector<Transform*>& out) const { out.push_back(&Constrained()); }
 
+void MultiRotationConstraint::CollectReferenced(std::vector<Transform*>& out) const {
+    out.push_back(&Constrained());
+    for (const WeightedTransform& s : sources)
+        if (s.transform) out.push_back(s.transform);
+}
+
 void MultiRotationConstraint::Solve(float effectiveWeight) {
     Transform& object = Constrained();
     const Quaternion inRot = object.rotation();

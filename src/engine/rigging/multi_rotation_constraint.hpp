@@ -19,6 +19,7 @@ public:
 
     void Solve(float effectiveWeight) override;
     void CollectDriven(std::vector<Transform*>& out) const override;
+    void CollectReferenced(std::vector<Transform*>& out) const override;
     void ResetOffsets() override { offsets_.clear(); }
 
     static void Reflect(Reflector<MultiRotationConstraint>& r);

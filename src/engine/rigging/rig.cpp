@@ -1,6 +1,7 @@
 #include "engine/rigging/rig.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/rigging/rig_constraint.hpp"
 #include "engine/rigging/rig_math.hpp"
@@ -54,8 +55,18 @@ void RigBuilder::Gather() {
         constraintRig_.resize(constraints_.size(), r);
     }
     gathered_ = true;
+    freshGather_ = true;
     gatheredVersion_ = world().structureVersion();
     gatheredLayers_.assign(layers.begin(), layers.end());
+}
+
+const Transform* RigBuilder::IsolatedRoot() {
+    if (NeedsGather()) Gather();
+    referencedScratch_.clear();
+    for (RigConstraint* c : constraints_) c->CollectReferenced(referencedScratch_);
+    for (const DrivenPose& p : poses_)
+        if (p.handle.Get()) referencedScratch_.push_back(p.transform);
+    return isolation_.RootOf(transform(), referencedScratch_, world().structureVersion());
 }
 
 bool RigBuilder::CollectDriven() {
@@ -99,8 +110,8 @@ void RigBuilder::Restore(DrivenPose& pose) {
 }
 
 void RigBuilder::Evaluate() {
-    const bool regathered = NeedsGather();
-    if (regathered) Gather();
+    if (NeedsGather()) Gather();
+    const bool regathered = std::exchange(freshGather_, false);
     if (CollectDriven() || regathered || !posesMatched_) MatchPoses();
 
     for (DrivenPose& p : poses_) {

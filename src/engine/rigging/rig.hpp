@@ -8,6 +8,7 @@
 
 #include "engine/core/quaternion.hpp"
 #include "engine/core/vector.hpp"
+#include "engine/rigging/hierarchy_isolation.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/object_handle.hpp"
 #include "engine/scene/type_info.hpp"
@@ -49,6 +50,11 @@ public:
     // `layers` changed; rig and constraint weights, and the bones each constraint names, are
     // read at every evaluation.
     void Evaluate();
+    // Looks the rigs up again if needed and returns the topmost ancestor of this object when
+    // every transform the constraints name, and every bone the rig still holds, lies in this
+    // object's own hierarchy; null otherwise. Builders under different roots then touch
+    // disjoint poses, so they may be evaluated at the same time. Reads the hierarchy only.
+    const Transform* IsolatedRoot();
     // Puts every bone the rig wrote back to its input pose and forgets them.
     void RestoreInputPose();
 
@@ -81,12 +87,15 @@ private:
     std::vector<RigConstraint*> constraints_;
     std::vector<std::size_t> constraintRig_;  // per constraint, the index of its rig in rigs_
     bool gathered_ = false;
+    bool freshGather_ = false;  // gathered since the last evaluation
     std::uint64_t gatheredVersion_ = 0;    // the world's structure version at the gather
     std::vector<RigLayer> gatheredLayers_;  // `layers` at the gather
     // The bones the constraints drive. Collected at every evaluation from the cached
     // constraints: a script may point a constraint at other bones without any structural change.
     std::vector<Transform*> driven_;
     std::vector<Transform*> drivenScratch_;
+    std::vector<Transform*> referencedScratch_;
+    HierarchyIsolation isolation_;
     // Reused every frame; they grow only when the rig grows.
     std::vector<DrivenPose> poses_;
     bool posesMatched_ = false;  // poses_ holds one entry per bone in driven_

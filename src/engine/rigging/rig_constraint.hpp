@@ -31,6 +31,9 @@ public:
     // Adds the transforms this constraint writes; the rig restores them to their input pose
     // before each evaluation so that partial weights never accumulate over frames.
     virtual void CollectDriven(std::vector<Transform*>& out) const = 0;
+    // Adds every transform the constraint reads or writes (the driven ones, sources, targets,
+    // hints). Rigs whose constraints stay inside their own hierarchies are evaluated in parallel.
+    virtual void CollectReferenced(std::vector<Transform*>& out) const = 0;
     // Forgets offsets captured at the first evaluation; the next evaluation captures anew.
     virtual void ResetOffsets() {}
 };

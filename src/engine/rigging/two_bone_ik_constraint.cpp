@@ -27,6 +27,11 @@ void TwoBoneIKConstraint::CollectDriven(std::vector<Transform*>& out) const {
     out.push_back(tip);
 }
 
+void TwoBoneIKConstraint::CollectReferenced(std::vector<Transform*>& out) const {
+    for (Transform* t : {root, mid, tip, target, hint})
+        if (t) out.push_back(t);
+}
+
 void TwoBoneIKConstraint::Solve(float effectiveWeight) {
     if (!root || !mid || !tip || !target) return;
     const Vector3 a = root->position();

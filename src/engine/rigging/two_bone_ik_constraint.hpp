@@ -26,6 +26,7 @@ public:
 
     void Solve(float effectiveWeight) override;
     void CollectDriven(std::vector<Transform*>& out) const override;
+    void CollectReferenced(std::vector<Transform*>& out) const override;
 
     static void Reflect(Reflector<TwoBoneIKConstraint>& r);
 };

@@ -42,6 +42,8 @@ public:
     void SetEnabled(bool enabled);
     // Enabled, on an active object, and created: its steps run.
     bool isActiveAndEnabled() const { return live_; }
+    // OnStart has run.
+    bool started() const { return started_; }
 
     template <typename T>
     T* GetComponent() const;

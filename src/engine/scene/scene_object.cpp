@@ -5,6 +5,13 @@
 
 namespace engine {
 
+void SceneObject::SetLayer(int layer) {
+    layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+    if (layer == layer_) return;
+    layer_ = layer;
+    world_->NoteStructureChanged();
+}
+
 SceneObject::SceneObject(World& world, std::string name)
     : world_(&world),
       name_(std::move(name)),

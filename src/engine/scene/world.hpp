@@ -116,10 +116,10 @@ public:
 
     // Grows whenever the shape of the live world may have changed: objects created, copied,
     // awakened or destroyed, reparented or reordered among their siblings, activated or
-    // deactivated, components added, enabled, disabled, going live or dead, destroyed. Moving
-    // or turning a transform leaves it alone. Anything caching a view of the hierarchy (the
-    // components found below an object, the order of a subtree) keeps the version it built the
-    // view at and rebuilds only when this differs.
+    // deactivated, put on another layer, components added, enabled, disabled, going live or
+    // dead, destroyed. Moving or turning a transform leaves it alone. Anything caching a view
+    // of the hierarchy (the components found below an object, the order of a subtree) keeps
+    // the version it built the view at and rebuilds only when this differs.
     std::uint64_t structureVersion() const { return structureVersion_; }
     // For engine code that changes the hierarchy without going through the world's calls.
     void NoteStructureChanged() { ++structureVersion_; }

@@ -6,6 +6,7 @@
 #include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/falloff_kernels.hpp"
+#include "terrain/core/height_pass_rows.hpp"
 #include "terrain/core/layer_texel.hpp"
 #include "terrain/core/noise_kernels.hpp"
 #include "terrain/core/splat_kernels.hpp"
@@ -32,14 +33,21 @@ struct PasteRowGeometry {
     UvRow stamp;  // stamp uv
     FalloffParams falloff;
     Vector4 noiseUv;
+    int x0 = 0, x1 = 0;  // outside [x0, x1) the falloff is 0
 
     PasteRowGeometry(const PassContext& c, const PassRow& row)
         : tile(TargetUvRow(row.y, row.width, row.height)),
           stamp(AffineUvRow(c.Matrix(kTransform), row.y, row.width, row.height)),
           falloff(ReadFalloff(c)),
-          noiseUv(c.Vector(kNoiseUv)) {}
+          noiseUv(c.Vector(kNoiseUv)),
+          x1(row.width) {
+        // Box and range falloffs end at the footprint's edge.
+        if (falloff.shape == FalloffShape::Box || falloff.shape == FalloffShape::Range)
+            FootprintSpan(stamp, row.width, x0, x1);
+    }
 
     float Falloff(int x) const {
+        if (x < x0 || x >= x1) return 0.0f;
         const Vector2 uv = tile.At(x);
         return EvaluateFalloff(falloff, FalloffPoint{stamp.At(x), uv, {0, 0}, NoiseWorldKm(noiseUv, uv)});
     }
@@ -78,8 +86,10 @@ struct Mix {
         LayerTexel t;
         t.base = weight[0];
         t.lock = lock;
-        for (int i = 0; i < count; ++i)
-            if (touched[static_cast<std::size_t>(i)] != 0) t.Add(touched[static_cast<std::size_t>(i)], weight[static_cast<std::size_t>(touched[static_cast<std::size_t>(i)])]);
+        for (int i = 0; i < count; ++i) {
+            const int pos = touched[static_cast<std::size_t>(i)];
+            if (pos != 0) t.Add(pos, weight[static_cast<std::size_t>(pos)]);
+        }
         return t;
     }
 };
@@ -96,7 +106,25 @@ void PasteSplatRow(const PassContext& c, const PassRow& row) {
         if (!channels || pos < 0 || pos >= static_cast<int>(channels->size())) return -1;
         return static_cast<int>((*channels)[static_cast<std::size_t>(pos)]);
     };
-    for (int x = 0; x < row.width; ++x) {
+    // Texels the paste cannot reach pass through: straight from the codes when the current
+    // maps are RGBA8 of the target's size (the composer's index and weight maps are).
+    const auto direct = [&](const Texture* t) {
+        return t && t->Format() == TextureFormat::RGBA8 && t->Width() == row.width && t->Height() == row.height;
+    };
+    const bool fast = direct(origIndex) && direct(origWeight) && row.targetCount == 2 && row.channels[0] == 4 &&
+                      row.channels[1] == 4;
+    if (fast) {
+        const std::size_t start = static_cast<std::size_t>(row.y) * static_cast<std::size_t>(row.width) * 4;
+        const std::uint8_t* codes[2] = {origIndex->DataU8() + start, origWeight->DataU8() + start};
+        for (int k = 0; k < 2; ++k)
+            for (int x = 0; x < row.width; ++x) {
+                if (x == g.x0) x = std::max(g.x0, g.x1);  // the reachable span is written below
+                if (x >= row.width) break;
+                for (int ch = 0; ch < 4; ++ch)
+                    row.out[static_cast<std::size_t>(k)][4 * x + ch] = DecodeUNorm8(codes[k][4 * x + ch]);
+            }
+    }
+    for (int x = fast ? g.x0 : 0; x < (fast ? g.x1 : row.width); ++x) {
         Vector4 index = origIndex ? LoadClamped(*origIndex, x, row.y) : Vector4{};
         Vector4 weight = origWeight ? LoadClamped(*origWeight, x, row.y) : Vector4{};
         float a = copyIndex && copyWeight ? g.Falloff(x) * (1.0f - std::min(weight.w, 1.0f)) : 0.0f;

@@ -6,8 +6,8 @@
 
 #include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
-#include "terrain/core/kernel_names.hpp"
 #include "terrain/core/filter_rows.hpp"
+#include "terrain/core/kernel_names.hpp"
 #include "terrain/core/kernel_scratch.hpp"
 #include "terrain/core/layer_texel.hpp"
 
@@ -210,11 +210,8 @@ void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height
     }
     float* nrm[3] = {nullptr, nullptr, nullptr};
     if (WantsNormal(p)) {
-        const UvRow nr = VertexRow(*p.normalmap, row);
-        for (int c = 0; c < 3; ++c) {
-            nrm[c] = ScratchRow(1 + c, n);
-            SampleBilinearRow(*p.normalmap, c, nr, width, WrapMode::Clamp, nrm[c]);
-        }
+        for (int c = 0; c < 3; ++c) nrm[c] = ScratchRow(1 + c, n);
+        SampleBilinearRowChannels(*p.normalmap, 0, 3, VertexRow(*p.normalmap, row), width, WrapMode::Clamp, nrm);
     }
     float* slope = nullptr;
     float* aspect = nullptr;

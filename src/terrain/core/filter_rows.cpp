@@ -161,9 +161,9 @@ void FilterStrengthRow(const FilterSetParams& p, engine::UvRow row, const std::a
     const float zx = m.m[0][2] * 0.0f, zy = m.m[1][2] * 0.0f;
     F4 lane;
     for (int k = 0; k < kLanes; ++k) lane[k] = static_cast<float>(k);
-    float in[kFilterInputs][kLanes];
-    for (int i = 0; i < count; i += kLanes) {
-        const int n = count - i < kLanes ? count - i : kLanes;
+    const F4 zero = Splat(0.0f);
+    // Lanes i .. i + 3 from full blocks of the inputs, or from a padded copy of the last ones.
+    const auto block = [&](int i, const std::array<const float*, kFilterInputs>& at, float* out) {
         const F4 fx = lane + static_cast<float>(i);
         const F4 u = row.origin.x + fx * row.step.x, v = row.origin.y + fx * row.step.y;
         const F4 sx = m.m[0][0] * u + m.m[0][1] * v + zx + m.m[0][3];
@@ -173,15 +173,32 @@ void FilterStrengthRow(const FilterSetParams& p, engine::UvRow row, const std::a
         for (int f = 0; f < kFilterInputs; ++f) {
             const FilterBandParams& band = p.filters[static_cast<std::size_t>(f)];
             if (!band.enabled || !present[f]) continue;
-            const float* src = inputs[static_cast<std::size_t>(f)];
-            for (int k = 0; k < kLanes; ++k) in[f][k] = src && k < n ? src[i + k] : 0.0f;
-            const F4 factor = 1.0f + (Band(band, Load(in[f])) - 1.0f) * band.weight;
+            const float* src = at[static_cast<std::size_t>(f)];
+            const F4 factor = 1.0f + (Band(band, src ? Load(src) : zero) - 1.0f) * band.weight;
             a = Select(alive, a * factor, a);
             alive &= a > 0.0f;
         }
-        const F4 r = Select(alive, Saturate(a * Falloff(p.falloff, sx, sy)), Splat(0.0f));
-        for (int k = 0; k < n; ++k) strength[i + k] = r[k];
+        const F4 r = Select(alive, Saturate(a * Falloff(p.falloff, sx, sy)), zero);
+        std::memcpy(out, &r, sizeof(r));
+    };
+    int i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        std::array<const float*, kFilterInputs> at{};
+        for (int f = 0; f < kFilterInputs; ++f)
+            if (const float* src = inputs[static_cast<std::size_t>(f)]) at[static_cast<std::size_t>(f)] = src + i;
+        block(i, at, strength + i);
     }
+    if (i == count) return;
+    float padded[kFilterInputs][kLanes] = {}, out[kLanes];
+    std::array<const float*, kFilterInputs> at{};
+    const std::size_t bytes = sizeof(float) * static_cast<std::size_t>(count - i);
+    for (int f = 0; f < kFilterInputs; ++f)
+        if (const float* src = inputs[static_cast<std::size_t>(f)]) {
+            std::memcpy(padded[f], src + i, bytes);
+            at[static_cast<std::size_t>(f)] = padded[f];
+        }
+    block(i, at, out);
+    std::memcpy(strength + i, out, bytes);
 }
 
 }  // namespace rivlo

@@ -19,6 +19,24 @@ HeightRow HeightRowOf(const PassRow& row) {
     return {uv, {{uv.origin.x * kx, uv.origin.y * kz}, {uv.step.x * kx, 0.0f}}};
 }
 
+void FootprintSpan(UvRow p, int width, int& x0, int& x1) {
+    double lo = 0, hi = width;
+    const float origin[2] = {p.origin.x, p.origin.y}, step[2] = {p.step.x, p.step.y};
+    for (int k = 0; k < 2; ++k) {
+        if (step[k] == 0.0f) {
+            if (origin[k] < 0.0f || origin[k] > 1.0f) hi = lo;
+            continue;
+        }
+        const double a = (0.0 - origin[k]) / step[k], b = (1.0 - origin[k]) / step[k];
+        lo = std::max(lo, std::min(a, b) - 1.0);
+        hi = std::min(hi, std::max(a, b) + 2.0);
+    }
+    x0 = hi > lo ? static_cast<int>(std::floor(lo)) : 0;
+    x1 = hi > lo ? static_cast<int>(std::ceil(hi)) : 0;
+    x0 = std::clamp(x0, 0, width);
+    x1 = std::clamp(x1, x0, width);
+}
+
 UvRow StampRow(const Matrix4x4& m, UvRow base) {
     const Vector3 o = m.MultiplyPoint3x4({base.origin.x, base.origin.y, 0.0f});
     return {{o.x, o.y}, {m.m[0][0] * base.step.x, m.m[1][0] * base.step.x}};

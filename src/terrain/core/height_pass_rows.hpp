@@ -18,6 +18,10 @@ struct HeightRow {
 };
 HeightRow HeightRowOf(const engine::PassRow& row);
 
+// Texels [x0, x1) of a row whose stamp coordinate p may lie in the footprint [0, 1]², with a
+// texel of margin on each side.
+void FootprintSpan(engine::UvRow p, int width, int& x0, int& x1);
+
 // The row carried through an affine stamp matrix: p = m · (u, v, 0, 1).
 engine::UvRow StampRow(const engine::Matrix4x4& m, engine::UvRow base);
 

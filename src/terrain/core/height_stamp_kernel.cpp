@@ -83,26 +83,6 @@ void SampleStamp(const Texture& stamp, Vector4 so, const float* px, const float*
     SampleBilinearPoints(stamp, 0, u, v, count, stamp.Wrap(), out);
 }
 
-// Texels [x0, x1) of a row whose stamp coordinate may lie in the footprint [0, 1]², with a
-// texel of margin on each side.
-void FootprintSpan(UvRow p, int width, int& x0, int& x1) {
-    double lo = 0, hi = width;
-    const float origin[2] = {p.origin.x, p.origin.y}, step[2] = {p.step.x, p.step.y};
-    for (int k = 0; k < 2; ++k) {
-        if (step[k] == 0.0f) {
-            if (origin[k] < 0.0f || origin[k] > 1.0f) hi = lo;
-            continue;
-        }
-        const double a = (0.0 - origin[k]) / step[k], b = (1.0 - origin[k]) / step[k];
-        lo = std::max(lo, std::min(a, b) - 1.0);
-        hi = std::min(hi, std::max(a, b) + 2.0);
-    }
-    x0 = hi > lo ? static_cast<int>(std::floor(lo)) : 0;
-    x1 = hi > lo ? static_cast<int>(std::ceil(hi)) : 0;
-    x0 = std::clamp(x0, 0, width);
-    x1 = std::clamp(x1, x0, width);
-}
-
 void HeightStampRow(const PassContext& c, const PassRow& row) {
     const int width = row.width;
     const auto n = static_cast<std::size_t>(width);

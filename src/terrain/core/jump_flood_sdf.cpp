@@ -122,15 +122,21 @@ void ColumnScanRow(const PassContext& c, const PassRow& row) {
         return;
     }
     const int h = std::min(row.width, src->Height());
+    const float* floats = src->Format() == TextureFormat::RGBA32F ? src->DataF32() : nullptr;
+    const std::size_t stride = static_cast<std::size_t>(src->Width()) * 4;
+    const auto isSeed = [&](int y) {
+        if (floats) return floats[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(column) * 4] >= 0.0f;
+        return src->LoadChannel(column, y, 0) >= 0.0f;
+    };
     // Forward then backward sweep; ties go to the seed above (the lower row).
     int last = -1;
     for (int y = 0; y < h; ++y) {
-        if (src->LoadChannel(column, y, 0) >= 0.0f) last = y;
+        if (isSeed(y)) last = y;
         out[y * channels + 1] = static_cast<float>(last);
     }
     int next = -1;
     for (int y = h - 1; y >= 0; --y) {
-        if (src->LoadChannel(column, y, 0) >= 0.0f) next = y;
+        if (isSeed(y)) next = y;
         const int above = static_cast<int>(out[y * channels + 1]);
         int best = above;
         if (next >= 0 && (above < 0 || next - y < y - above)) best = next;
@@ -153,9 +159,16 @@ void RowEnvelopeRow(const PassContext& c, const PassRow& row) {
     float* v = ScratchRow(2, static_cast<std::size_t>(w));     // envelope parabola positions
     float* z = ScratchRow(3, static_cast<std::size_t>(w) + 1); // envelope boundaries
     int count = 0;
+    const float* floats = src && src->Format() == TextureFormat::RGBA32F ? src->DataF32() : nullptr;
     for (int x = 0; x < w; ++x) {
         const bool inside = src && x < src->Height() && row.y < src->Width();
-        const Vector4 e = inside ? src->Load(row.y, x) : Vector4{-1.0f, -1.0f, 0.0f, 0.0f};
+        Vector4 e{-1.0f, -1.0f, 0.0f, 0.0f};
+        if (inside && floats) {
+            const float* t = floats + (static_cast<std::size_t>(x) * static_cast<std::size_t>(src->Width()) + static_cast<std::size_t>(row.y)) * 4;
+            e = {t[0], t[1], 0.0f, 0.0f};
+        } else if (inside) {
+            e = src->Load(row.y, x);
+        }
         fx[x] = e.x < 0.0f ? -1.0f : e.x * e.x;
         seedY[x] = e.y;
         if (fx[x] >= 0.0f) ++count;
@@ -242,7 +255,8 @@ Texture* JumpFloodSDF::Generate(GpuDevice& gpu, const Texture& source, Texture& 
     auto mat = gpu.CreateMaterial(kJumpFloodShader);
     if (!mat) return &output;
     mat->SetInt("_Channel", channel);
-    const TextureDesc seeds{source.Width(), source.Height(), TextureFormat::RG16F, false, false, false};
+    // Seed images in full floats: coordinates stay exact and no pass converts to halves.
+    const TextureDesc seeds{source.Width(), source.Height(), TextureFormat::RGBA32F, false, false, false};
     RenderTexture* a = gpu.GetTemporary(seeds);
     RenderTexture* b = gpu.GetTemporary(seeds);
     gpu.Blit(&source, *a, *mat, 0);

@@ -2,8 +2,9 @@
 // Distance fields by jump flooding, for occlusion: how far each texel is from the nearest
 // marked texel of a mask.
 //
-// "Hidden/Geoloom/JumpFloodSDF" has three passes over RG16F seed images (each texel holds the
-// texel coordinates of its nearest seed so far, or (-1, -1) for none):
+// "Hidden/Geoloom/JumpFloodSDF" has three passes over seed images, RG16F or (as Generate makes
+// them) RGBA32F, each texel holding the texel coordinates of its nearest seed so far, or
+// (-1, -1) for none:
 //   0 seed:    a texel whose channel "_Channel" of the source is above 0.5 holds itself;
 //   1 step:    each texel takes the nearest seed among the nine texels at (-1, 0, 1)² ·
 //              floor("_StepWidth") around it (ties: the first in row order of the offsets);

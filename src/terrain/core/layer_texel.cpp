@@ -89,4 +89,20 @@ void EncodeLayerTexel(const LayerTexel& t, engine::Vector4& index, engine::Vecto
     weight = {outWeight[0], outWeight[1], outWeight[2], t.lock};
 }
 
+void PaintLayerTexel(int pos, float a, engine::Vector4& index, engine::Vector4& weight) {
+    if (!(a > 0.0f)) return;
+    if (weight.x == 0.0f && weight.y == 0.0f && weight.z == 0.0f && pos > 0 && pos < kMaxLayerPositions) {
+        // Position 0 holds everything (base 1): painting keeps 1 − a of it and gives a to pos.
+        const float p = std::min(a, 1.0f);
+        const float total = std::max(0.0f, 1.0f - p) + p;
+        const float scale = total > 0.0f ? 1.0f / total : 0.0f;
+        index = {static_cast<float>(pos) / 255.0f, 0.0f, 0.0f, 0.0f};
+        weight = {p * scale, 0.0f, 0.0f, weight.w};
+        return;
+    }
+    LayerTexel t = DecodeLayerTexel(index, weight);
+    t.Paint(pos, a);
+    EncodeLayerTexel(t, index, weight);
+}
+
 }  // namespace rivlo

@@ -44,6 +44,10 @@ LayerTexel DecodeLayerTexel(engine::Vector4 index, engine::Vector4 weight);
 // unused slots 0. The lock goes to weight A.
 void EncodeLayerTexel(const LayerTexel& t, engine::Vector4& index, engine::Vector4& weight);
 
+// Decode, Paint(pos, a) and encode in one: the same values, with a short path for a texel whose
+// slots are all empty (a fresh map), which needs no decode, merge or sort.
+void PaintLayerTexel(int pos, float a, engine::Vector4& index, engine::Vector4& weight);
+
 // Raw layer position of an index-map value (byte / 255).
 inline int LayerPosition(float indexValue) { return static_cast<int>(indexValue * 255.0f + 0.5f); }
 

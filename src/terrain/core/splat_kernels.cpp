@@ -79,11 +79,7 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
         Vector4 index = indexRow[x], weight = weightRow[x];
         const float a = strength[x] * (1.0f - std::min(weight.w, 1.0f));
         // Where the stamp does nothing the texel passes through as it is.
-        if (a > 0.0f) {
-            LayerTexel t = DecodeLayerTexel(index, weight);
-            t.Paint(channel, a);
-            EncodeLayerTexel(t, index, weight);
-        }
+        PaintLayerTexel(channel, a, index, weight);
         const Vector4 out[2] = {index, weight};
         for (int k = 0; k < row.targetCount && k < 2; ++k) {
             float* o = row.out[static_cast<std::size_t>(k)] + static_cast<std::size_t>(x) * row.channels[static_cast<std::size_t>(k)];

@@ -108,6 +108,7 @@ void Road::Reflect(engine::Reflector<Road>& r) {
         .Field("beginConnector", &Road::beginConnector)
         .Field("endConnector", &Road::endConnector)
         .Field("defaultChoiceData", &Road::defaultChoiceData)
+        .Field("splineOverlayChoices", &Road::splineOverlayChoices)
         .Field("seed", &Road::seed)
         .Field("config", &Road::config);
 }

@@ -39,9 +39,21 @@ struct SplineChoiceData {
     }
 };
 
-// Piece choices along a spline, indexed by its normalised parameter.
+// A piece choice from `index` (the spline's normalised parameter) on.
+struct SplineChoicePoint {
+    static constexpr const char* kTypeName = "SplineChoicePoint";
+    float index = 0;
+    SplineChoiceData value;
+    static void Reflect(engine::Reflector<SplineChoicePoint>& r) {
+        r.Field("index", &SplineChoicePoint::index).Field("value", &SplineChoicePoint::value);
+    }
+};
+
+// Piece choices along a spline, in order of their index.
 struct SplineChoices {
-    engine::SplineData<SplineChoiceData> choices;
+    static constexpr const char* kTypeName = "SplineChoices";
+    std::vector<SplineChoicePoint> choices;
+    static void Reflect(engine::Reflector<SplineChoices>& r) { r.Field("choices", &SplineChoices::choices); }
 };
 
 // Width (x) and height (y) offsets along a spline, indexed by its normalised parameter.

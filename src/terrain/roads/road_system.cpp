@@ -39,13 +39,29 @@ void RoadSystem::OnDisable() {
 
 void RoadSystem::OnDestroy() { Road::ClearCache(world()); }
 
+namespace {
+
+// The enabled components of type T below `root` whose objects are active up to it. While a
+// loaded tree comes to life its children are not yet marked active when the root's enable hook
+// runs, so their own flags are read instead.
+template <typename T>
+std::vector<T*> ActiveBelow(engine::SceneObject& root) {
+    std::vector<T*> all, out;
+    root.GetComponentsInChildren(all, true);
+    for (T* c : all) {
+        bool active = c->enabled();
+        for (engine::Transform* t = &c->transform(); active && t && t != &root.transform(); t = t->parent())
+            active = t->sceneObject().activeSelf();
+        if (active) out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
 void RoadSystem::ReGenerateRoads() {
-    std::vector<Road*> roads;
-    sceneObject().GetComponentsInChildren(roads);
-    for (Road* road : roads) road->Generate(this, true);
-    std::vector<Intersection*> intersections;
-    sceneObject().GetComponentsInChildren(intersections);
-    for (Intersection* i : intersections) i->Generate(this);
+    for (Road* road : ActiveBelow<Road>(sceneObject())) road->Generate(this, true);
+    for (Intersection* i : ActiveBelow<Intersection>(sceneObject())) i->Generate(this);
 }
 
 void RoadSystem::UpdateAll() { UpdateMaterialOverrides(); }
@@ -58,10 +74,8 @@ void RoadSystem::UpdateMaterialOverrides() {
 }
 
 void RoadSystem::EnableRoadColliders() {
-    std::vector<Road*> roads;
-    sceneObject().GetComponentsInChildren(roads);
     std::vector<engine::MeshCollider*> colliders;
-    for (Road* road : roads) {
+    for (Road* road : ActiveBelow<Road>(sceneObject())) {
         road->sceneObject().GetComponentsInChildren(colliders, true);
         // Pieces live under the road's spline container, which may sit elsewhere.
         for (const engine::ObjectHandle& h : road->children)

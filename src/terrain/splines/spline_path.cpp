@@ -1,6 +1,7 @@
 #include "terrain/splines/spline_path.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -26,6 +27,14 @@ constexpr float kVerticalReach = 100000;
 constexpr engine::EnumEntry kCombineModes[] = {{0, "Override"}, {1, "Max"}, {2, "Min"}, {9, "Blend"}};
 constexpr engine::EnumEntry kSearchQualities[] = {{64, "VeryLow"},   {128, "Low"},       {256, "Medium"},
                                                   {512, "High"},     {1024, "VeryHigh"}, {2048, "ExtremelyHigh"}};
+
+// (tile x / tile width, tile z / tile length, terrain scaling factor, 0): where the tile lies
+// for the noises, in kilometres once multiplied out.
+engine::Vector4 NoiseUV(const engine::TerrainTile& tile) {
+    const Vector3 p = tile.GetPosition(), size = tile.terrainData->size;
+    return {size.x > 0 ? p.x / size.x : 0.0f, size.z > 0 ? p.z / size.z : 0.0f, Stamp::GetTerrainScalingFactor(&tile), 0};
+}
+
 }  // namespace
 
 std::span<const engine::EnumEntry> EnumEntries(SplinePath::CombineMode*) {
@@ -53,7 +62,9 @@ void SplinePath::Reflect(engine::Reflector<SplinePath>& r) {
         .Field("trench", &SplinePath::trench)
         .Field("trenchCurve", &SplinePath::trenchCurve)
         .Field("useTrenchCurve", &SplinePath::useTrenchCurve)
+        .Field("heightNoise", &SplinePath::heightNoise)
         .Field("embankmentEasing", &SplinePath::embankmentEasing)
+        .Field("embankmentNoise", &SplinePath::embankmentNoise)
         .Field("useTextureCurve", &SplinePath::useTextureCurve)
         .Field("useDetailCurve", &SplinePath::useDetailCurve)
         .Field("useTreeCurve", &SplinePath::useTreeCurve)
@@ -66,6 +77,7 @@ void SplinePath::Reflect(engine::Reflector<SplinePath>& r) {
         .Field("splatWidth", &SplinePath::splatWidth)
         .Field("splatSmoothness", &SplinePath::splatSmoothness)
         .Field("embankmentLayer", &SplinePath::embankmentLayer)
+        .Field("splatNoise", &SplinePath::splatNoise)
         .Field("clearTrees", &SplinePath::clearTrees)
         .Field("treeWidth", &SplinePath::treeWidth)
         .Field("treeSmoothness", &SplinePath::treeSmoothness)
@@ -212,6 +224,12 @@ void SplinePath::WriteMasks(engine::RenderTexture& field, OcclusionData& od) {
         gpu.SetActive(active);
     };
     m.SetTexture("_SplineSDF", &field);
+    if (od.terrainMask && od.terrain && od.terrain->terrainData) {
+        const engine::Vector3 size = od.terrain->terrainData->size;
+        const float cx = size.x / static_cast<float>(od.terrainMask->Width());
+        const float cz = size.z / static_cast<float>(od.terrainMask->Height());
+        m.SetFloat("_CellRadius", 0.5f * std::sqrt(cx * cx + cz * cz));
+    }
     if (clearTrees || clearDetails || occludeHeightMod || occludeTextureMod) {
         m.Keywords().Assign(std::span<const std::string>{});
         if (treatAsSplineArea) m.EnableKeyword("_TREATASAREA");
@@ -268,8 +286,11 @@ bool SplinePath::CarveHeights(engine::RenderTexture& field, engine::RenderTextur
     m.SetFloat("_Blend", blend);
     m.SetFloat("_CombineBlend", blend);
     m.SetInt("_CombineMode", static_cast<int>(heightBlendMode));
+    m.SetVector("_NoiseUV", NoiseUV(*heightmapData.terrain));
     std::vector<std::string> keywords;
+    heightNoise.PrepareMaterial(m, "_HEIGHT", "_Height", keywords);
     embankmentEasing.EnableKeyword("_FALLOFF", keywords);
+    embankmentNoise.PrepareMaterial(m, "_FALLOFF", "_Falloff", keywords);
     if (useTrenchCurve) {
         keywords.emplace_back("_SPLINECURVETRENCHWEIGHT");
         m.SetTexture("_TrenchCurve", UpdateCachedTrenchCurve());
@@ -299,6 +320,11 @@ bool SplinePath::ApplyTextureStamp(engine::RenderTexture* indexSrc, engine::Rend
     m.SetFloat("_HeightWidth", width);
     m.SetFloat("_HeightSmoothness", smoothness);
     m.SetFloat("_CombineBlend", blend);
+    m.SetVector("_NoiseUV", NoiseUV(tile));
+    // The splat noise under the names the pass lists, and under the "_Splat" prefix every
+    // terrain kernel reads a noise by.
+    splatNoise.SetProperties(m, {"_NoiseParams", "_NoiseParams2", "_SplatNoiseTexture", "_SplatNoiseChannel"});
+    splatNoise.PrepareMaterial(m, "_SPLAT", "_Splat", keywords);
     if (embankmentChannelIndex != -1) keywords.emplace_back("_EMBANKMENT");
     m.SetTexture("_SplineSDF", renderer->splineSDF.get());
     m.SetFloat("_Channel", static_cast<float>(mainChannelIndex));

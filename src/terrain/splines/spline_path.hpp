@@ -54,7 +54,9 @@ public:
     bool useTrenchCurve = false;
     engine::Curve trenchCurve = engine::Curve::Flat({{0, 1}, {1, 1}});  // across the width
     float blend = 1;        // strength of the Max, Min and Blend combines
+    Noise heightNoise;      // metres added to the carved heights
     Easing embankmentEasing;
+    Noise embankmentNoise;  // metres added to the distance across the embankment (a ragged edge)
     bool modifySplatMap = true;
     std::shared_ptr<engine::TerrainLayer> layer;            // painted along the spline
     float splatWeight = 1;                                  // 0 … 1
@@ -63,6 +65,7 @@ public:
     bool useTextureCurve = false;
     engine::Curve textureCurve = engine::Curve::Flat({{0, 1}, {1, 1}});  // across width + smoothness
     std::shared_ptr<engine::TerrainLayer> embankmentLayer;  // painted where the carved heights fade
+    Noise splatNoise;                                       // metres added to the painted distance
     bool clearTrees = true;
     float treeWidth = 1;
     float treeSmoothness = 3;

@@ -6,6 +6,7 @@
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
 #include "terrain/core/layer_texel.hpp"
+#include "terrain/core/noise_kernels.hpp"
 #include "terrain/splines/spline_curve_lut.hpp"
 
 namespace rivlo {
@@ -25,6 +26,7 @@ constexpr PropertyId kSplatSmoothness = PropertyToId("_SplatSmoothness");
 constexpr PropertyId kHeightWidth = PropertyToId("_HeightWidth");
 constexpr PropertyId kHeightSmoothness = PropertyToId("_HeightSmoothness");
 constexpr PropertyId kTextureWeight = PropertyToId("_SplineTextureWeight");
+constexpr PropertyId kNoiseUv = PropertyToId("_NoiseUV");
 
 Vector4 LoadOrZero(const Texture* t, int x, int y) {
     if (!t) return {};
@@ -51,6 +53,8 @@ void TextureRow(const PassContext& c, const PassRow& row) {
     const float splatWidth = c.Float(kSplatWidth), splatSmooth = c.Float(kSplatSmoothness);
     const float heightWidth = c.Float(kHeightWidth), heightSmooth = c.Float(kHeightSmoothness);
     const float reach = splatWidth + splatSmooth;
+    const NoiseParams noise = ReadNoise(c, "_SPLAT", "_Splat");
+    const Vector4 noiseUv = c.Vector(kNoiseUv);
     for (int x = 0; x < row.width; ++x) {
         Vector4 index = LoadOrZero(indexMap, x, row.y), weight = LoadOrZero(weightMap, x, row.y);
         float written = 0, d = 0;
@@ -63,8 +67,12 @@ void TextureRow(const PassContext& c, const PassRow& row) {
         const float free = 1.0f - std::min(weight.w, 1.0f);
         float a = 0, e = 0;
         if (written > 0.0f && free > 0.0f) {
-            a = splatWeight * Band(d, splatWidth, splatSmooth);
-            if (curve && reach > 0.0f) a *= SampleSplineCurveLut(*curve, std::max(d, 0.0f) / reach);
+            const Vector2 uv{row.U(x), row.V()};
+            const float painted = noise.kind == NoiseKind::None
+                                      ? d
+                                      : std::max(0.0f, d + EvaluateNoise(noise, {NoiseWorldKm(noiseUv, uv), uv}));
+            a = splatWeight * Band(painted, splatWidth, splatSmooth);
+            if (curve && reach > 0.0f) a *= SampleSplineCurveLut(*curve, painted / reach);
             if (embankment && d > heightWidth) e = Band(d, heightWidth, heightSmooth);
             a *= written * free;
             e *= written * free;

@@ -13,7 +13,9 @@
 //   "_EMBANKMENT" layer "_EmbankmentChannel": on the height fade, "_HeightWidth" < d <
 //                           "_HeightWidth" + "_HeightSmoothness", 1 at the inner edge falling
 //                           linearly to 0 at the outer, painted before the main layer.
-// Both are scaled by what the texel's texture lock leaves, as every texture stamp's are.
+// With a "_SPLAT…" noise ("_Splat…" properties, metres, at "_NoiseUV") the main layer's
+// distance moves by the noise, so the painted edge is ragged. Both are scaled by what the
+// texel's texture lock leaves, as every texture stamp's are.
 #include "engine/gpu/shader_library.hpp"
 
 namespace rivlo {

@@ -6,6 +6,7 @@
 #include "engine/splines/spline_container.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/falloff_kernels.hpp"
+#include "terrain/core/noise_kernels.hpp"
 #include "terrain/core/terrain_util.hpp"
 
 namespace rivlo {
@@ -36,6 +37,22 @@ float WidthAt(const std::vector<WidthPoint>& points, float k, BlendShape easing)
     const float span = b.knot - a.knot;
     const float f = span > 0.0f ? Ease(static_cast<FalloffEasing>(easing), (k - a.knot) / span) : 1.0f;
     return a.width + (b.width - a.width) * f;
+}
+
+// A desc's noise as the kernels evaluate it, in world space (a spline has no stamp space); kind
+// None when absent or of zero amplitude.
+NoiseParams SplineNoise(const Noise* n) {
+    NoiseParams p;
+    if (!n || n->amplitude == 0.0f || n->noiseType == NoiseType::None) return p;
+    p.kind = static_cast<NoiseKind>(n->noiseType);
+    p.frequency = n->frequency;
+    p.amplitude = n->amplitude;
+    p.offset = n->offset;
+    p.balance = n->balance;
+    p.texture = n->texture.get();
+    p.textureST = n->textureST;
+    p.channel = static_cast<int>(n->channel);
+    return p;
 }
 
 }  // namespace
@@ -155,6 +172,13 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
             // The sampled centre line (the fill pass's vertex stage): numSteps points per drawn
             // curve in the tile's local metres, with height, parameter and width.
             const BlendShape easing = desc.widthEasing ? desc.widthEasing->blend : BlendShape::Linear;
+            // Position noise moves the centre line (metres along x and z, from two lookups apart);
+            // width noise widens or narrows it, both where the sample lies in world kilometres.
+            const NoiseParams positionNoise = SplineNoise(desc.positionNoise);
+            const NoiseParams widthNoise = SplineNoise(desc.widthNoise);
+            if (positionNoise.kind != NoiseKind::None)
+                desc.positionNoise->PrepareMaterial(*fill, "_POSITION", "_Position", keywords);
+            if (widthNoise.kind != NoiseKind::None) desc.widthNoise->PrepareMaterial(*fill, "_WIDTH", "_Width", keywords);
             const int drawn = spline.CurveCount();
             const int steps = std::max(1, numSteps);
             double total = 0;
@@ -168,10 +192,15 @@ void SplineRenderer::Render(GpuDevice& gpu, std::span<const RenderDesc> renderDe
                 for (int i = 0; i <= last; ++i) {
                     const double u = static_cast<double>(i) / steps;
                     const double along = i == 0 ? 0.0 : (i == steps ? len : c.ArcLength(0, u));
-                    const Vector3 world = c.Evaluate(u);
+                    Vector3 world = c.Evaluate(u);
+                    const NoisePoint at{{world.x / 1000.0f, world.z / 1000.0f}, {}};
+                    if (positionNoise.kind != NoiseKind::None) {
+                        world.x += EvaluateNoise(positionNoise, at);
+                        world.z += EvaluateNoise(positionNoise, {{at.worldKm.x + 0.37f, at.worldKm.y - 0.61f}, {}});
+                    }
                     const Vector3 local = worldToTile.MultiplyPoint3x4(world);
                     const float knot = static_cast<float>(k + (len > 0 ? along / len : 0.0));
-                    const float width = WidthAt(widthPoints, knot, easing) + desc.widthBoost;
+                    const float width = WidthAt(widthPoints, knot, easing) + desc.widthBoost + EvaluateNoise(widthNoise, at);
                     samples_.push_back({local.x, local.z, world.y,
                                         total > 0 ? static_cast<float>((start + along) / total) : 0.0f,
                                         std::max(0.0f, width)});

@@ -38,7 +38,7 @@ public:
         const engine::SplineContainer* splineContainer = nullptr;  // none: skipped
         const std::vector<SplineWidthData>* widths = nullptr;       // per spline index
         const Easing* widthEasing = nullptr;
-        // Noises are handed over but not applied to the field yet.
+        // Metres the centre line moves (x and z) and its width changes, by where it lies.
         const Noise* positionNoise = nullptr;
         const Noise* widthNoise = nullptr;
         float widthBoost = 0;  // metres added to every width

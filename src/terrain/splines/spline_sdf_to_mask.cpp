@@ -16,6 +16,7 @@ namespace {
 constexpr PropertyId kSplineSdf = PropertyToId("_SplineSDF");
 constexpr PropertyId kTreeWeight = PropertyToId("_SplineTreeWeight");
 constexpr PropertyId kDetailWeight = PropertyToId("_SplineDetailWeight");
+constexpr PropertyId kCellRadius = PropertyToId("_CellRadius");
 constexpr PropertyId kWidths[4] = {PropertyToId("_HeightWidth"), PropertyToId("_SplatWidth"),
                                    PropertyToId("_TreeWidth"), PropertyToId("_DetailWidth")};
 constexpr PropertyId kSmoothness[4] = {PropertyToId("_HeightSmoothness"), PropertyToId("_SplatSmoothness"),
@@ -30,6 +31,8 @@ void MaskRow(const PassContext& c, const PassRow& row) {
     const Texture* curves[4] = {nullptr, nullptr,
                                 c.IsKeywordEnabled("_SPLINECURVETREEWEIGHT") ? c.Tex(kTreeWeight) : nullptr,
                                 c.IsKeywordEnabled("_SPLINECURVEDETAILWEIGHT") ? c.Tex(kDetailWeight) : nullptr};
+    // Every point of a mask cell lies within this many metres of its centre.
+    const float cellRadius = std::max(0.0f, c.Float(kCellRadius));
     float width[4], smooth[4];
     for (int k = 0; k < 4; ++k) {
         width[k] = c.Float(kWidths[k]);
@@ -43,6 +46,7 @@ void MaskRow(const PassContext& c, const PassRow& row) {
             written = SampleChannel(*field, uv, 3);
             d = SampleChannel(*field, uv, 0);
             if (!area) d = std::max(d, 0.0f);
+            d -= cellRadius;
         }
         for (int k = 0; k < channels; ++k) {
             const float old = src ? src->LoadChannel(x, row.y, k) : 0.0f;

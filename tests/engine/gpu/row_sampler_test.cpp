@@ -28,6 +28,18 @@ TEST(RowSampler, BilinearRowsEqualPerTexelSamplesForAffineAndAxisAlignedSteps) {
                     for (int x = 0; x < 50; ++x)
                         ASSERT_EQ(row[static_cast<std::size_t>(x)], SampleBilinearChannel(t, uv.At(x), 0, wrap))
                             << FormatName(f) << " x " << x << " y " << y;
+                    // Several channels at once read what each channel's row reads.
+                    std::vector<float> channels[4] = {std::vector<float>(50), std::vector<float>(50), std::vector<float>(50),
+                                                      std::vector<float>(50)};
+                    float* outs[4] = {channels[0].data(), channels[1].data(), channels[2].data(), channels[3].data()};
+                    for (int first : {0, 1})
+                        for (int n = 1; n + first <= 4; ++n) {
+                            SampleBilinearRowChannels(t, first, n, uv, 50, wrap, outs);
+                            for (int k = 0; k < n; ++k) {
+                                SampleBilinearRow(t, first + k, uv, 50, wrap, row.data());
+                                ASSERT_EQ(channels[k], row) << FormatName(f) << " channel " << first + k << " of " << n;
+                            }
+                        }
                 }
         std::vector<float> loaded(37);
         LoadRow(t, 11, 1, loaded.data());

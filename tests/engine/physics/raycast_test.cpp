@@ -175,6 +175,29 @@ TEST(Raycast, DisablingAnObjectRemovesItsBody) {
     EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
 }
 
+TEST(Raycast, ALiveObjectPutOnAnotherLayerIsSeenOnThatLayer) {
+    PhysicsScene s;
+    s.Ground();
+    Rigidbody& ball = s.Ball("Ball", {0, 2, 0});
+    s.Steps(1);
+    const LayerMask notThree{~(1u << 3)};
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit, 100, notThree));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
+
+    // The body and then the ground move to layer 3, which the mask leaves out.
+    ball.sceneObject().SetLayer(3);
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit, 100, notThree));
+    EXPECT_EQ(&hit.collider->sceneObject(), s.world.Find("Ground")) << "the ball is skipped";
+    s.world.Find("Ground")->SetLayer(3);
+    EXPECT_FALSE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit, 100, notThree));
+    ASSERT_TRUE(Physics::Raycast(s.world, {0, 10, 0}, {0, -1, 0}, hit, 100, LayerMask::Of(3)));
+    EXPECT_EQ(hit.collider->attachedRigidbody(), &ball);
+    // Contacts do not depend on layers: the ball still rests on the ground.
+    s.Steps(50);
+    EXPECT_GT(ball.transform().position().y, 0.4f);
+}
+
 TEST(Raycast, SyncTransformsAppliesTransformWritesBeforeTheNextStep) {
     PhysicsScene s;
     SceneObject& post = s.world.CreateObject("Post");

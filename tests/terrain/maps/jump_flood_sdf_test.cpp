@@ -40,7 +40,7 @@ TEST(JumpFloodSDF, OneSeedGivesTheEuclideanDistanceWithinOneTexel) {
     EXPECT_EQ(e[1].pass, 3);
     EXPECT_EQ(e[2].pass, 4);
     EXPECT_EQ(e[3].pass, 2);
-    EXPECT_EQ(e[0].targets[0].format, TextureFormat::RG16F);
+    EXPECT_EQ(e[0].targets[0].format, TextureFormat::RGBA32F);
     EXPECT_EQ(d.gpu.Pool().InUseCount(), 0);
 }
 

@@ -1,4 +1,5 @@
 // Overlay choices, cap and cull rules, unreadable meshes, and the native buffers of a build.
+#include "engine/render/mesh_renderer.hpp"
 #include "terrain/roads/road_world.hpp"
 
 using namespace rivlo;
@@ -173,6 +174,59 @@ TEST(RoadRules, GeneratedObjectsAreFlaggedByTheirSystemsSettings) {
     Road::SetHideFlags(&o, nullptr);
     Road::SetHideFlags(nullptr, nullptr);
     EXPECT_EQ(o.hideFlags(), HideFlags::None);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RoadRules, AChoiceAtHalfwaySwitchesThePieceAndMaterialOverridesShareACopy) {
+    RoadWorld w;
+    w.Spline({{0, 0, 0}, {0, 0, 48}});
+    w.UsePiece(w.Piece("Asphalt"));
+    engine::Template& gravel = w.Piece("Gravel");
+    gravel.root().transform().Find("Strip")->sceneObject().AddComponent<engine::MeshRenderer>();
+    gravel.root().transform().Find("Strip")->sceneObject().AddComponent<RoadMaterialOverride>().maskTexture = "masks/gravel.png";
+    SplineChoices choices;
+    SplineChoicePoint half;
+    half.index = 0.5f;
+    half.value.roadTemplate = w.Find(gravel);
+    choices.choices = {half};
+    w.road->splineOverlayChoices = {choices};
+    auto base = std::make_shared<engine::RenderMaterial>("Standard");
+    base->SetFloat("_Roughness", 0.7f);
+    w.rs->templateMaterial = base;
+    w.Build();
+
+    std::vector<std::string> names;
+    for (engine::SceneObject* o : w.Children()) names.push_back(o->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Asphalt", "Asphalt", "Gravel", "Gravel"})) << "pieces from t = 0.5 on";
+    ASSERT_EQ(w.rs->materialInstances.size(), 1u);
+    const auto& copy = w.rs->materialInstances.begin()->second;
+    EXPECT_NE(copy, base);
+    EXPECT_EQ(copy->GetTexture("_Mask"), "masks/gravel.png");
+    EXPECT_EQ(copy->GetFloat("_Roughness"), 0.7f);
+    for (std::size_t k = 2; k < 4; ++k)
+        EXPECT_EQ(RoadWorld::Child(w.Children()[k], "Strip")->GetComponent<engine::MeshRenderer>()->sharedMaterials.front(), copy);
+}
+
+TEST(RoadRules, IntersectionsLayTheirOverlaysAtTheirOwnPlaceOnce) {
+    RoadWorld w;
+    engine::Template& sign = w.Piece("Sign");
+    engine::SceneObject& crossing = w.world.CreateObject("Crossing", &w.rs->transform());
+    crossing.transform().SetPosition({30, 0, 40});
+    Intersection& i = crossing.AddComponent<Intersection>();
+    OverlayEntry entry;
+    entry.templ = w.Find(sign);
+    i.defaultChoiceData.overlayEntries = {entry, OverlayEntry{}};
+    i.Generate(nullptr);
+    i.Generate(nullptr);
+    ASSERT_EQ(i.spawns.size(), 1u);
+    engine::SceneObject* laid = i.spawns.front().Get();
+    ASSERT_NE(laid, nullptr);
+    EXPECT_EQ(laid->transform().parent(), &crossing.transform());
+    EXPECT_EQ(laid->transform().position(), (Vector3{30, 0, 40}));
+    EXPECT_EQ(crossing.transform().childCount(), 1) << "the first build's copy is gone";
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // neighbour through it.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 #include "engine/gpu/sampler.hpp"
 #include "splat_world.hpp"
 #include "terrain/core/layer_texel.hpp"
@@ -100,6 +103,36 @@ TEST(LayerTexel, PaintingAFourthLayerDropsTheSmallestAndKeepsTheSum) {
     EXPECT_NEAR(back.Total(), 1.0f, 1e-6f);
     EXPECT_NEAR(weight.x, 0.4f / 0.88f, 1e-6f);
     EXPECT_NEAR(back.WeightOf(0), 0.08f / 0.88f, 1e-6f);
+}
+
+// Painting a texel in one call gives what decoding, painting and encoding give, to the bit:
+// empty texels (the short path) with and without a lock, full ones, position 0, a position
+// outside the table and strengths above 1 and at 0.
+TEST(LayerTexel, PaintingInOneCallEqualsDecodePaintEncode) {
+    const Vector4 empty{0, 0, 0, 0}, emptyIndex{3 / 255.0f, 0, 0, 0};
+    const struct {
+        Vector4 index, weight;
+    } texels[] = {{empty, empty}, {emptyIndex, {0, 0, 0, 0.4f}}, {{1 / 255.0f, 2 / 255.0f, 0, 0}, {0.5f, 0.25f, 0, 0}},
+                  {{5 / 255.0f, 6 / 255.0f, 7 / 255.0f, 0}, {0.3f, 0.3f, 0.4f, 1}}};
+    int paths = 0;
+    for (const auto& texel : texels)
+        for (int pos : {0, 1, 2, 7, 31, 40})
+            for (float a : {0.0f, 0.003f, 0.37f, 1.0f, 1.5f}) {
+                Vector4 index = texel.index, weight = texel.weight;
+                PaintLayerTexel(pos, a, index, weight);
+                Vector4 expectedIndex = texel.index, expectedWeight = texel.weight;
+                if (a > 0) {
+                    LayerTexel t = DecodeLayerTexel(expectedIndex, expectedWeight);
+                    t.Paint(pos, a);
+                    EncodeLayerTexel(t, expectedIndex, expectedWeight);
+                }
+                for (int c = 0; c < 4; ++c) {
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(index[c]), std::bit_cast<std::uint32_t>(expectedIndex[c])) << pos << " " << a;
+                    ASSERT_EQ(std::bit_cast<std::uint32_t>(weight[c]), std::bit_cast<std::uint32_t>(expectedWeight[c])) << pos << " " << a;
+                }
+                paths += weight.x > 0 && weight.y == 0;
+            }
+    EXPECT_GT(paths, 10);
 }
 
 }  // namespace

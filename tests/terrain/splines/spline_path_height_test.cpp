@@ -3,7 +3,9 @@
 // a tile seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "path_world.hpp"
 
@@ -66,6 +68,41 @@ TEST_F(CarvedPath, WithoutHeightChangesTheTilesStayFlat) {
     Tick(3);
     EXPECT_TRUE(IsFlatAt(*tiles[0], 0.0f));
     EXPECT_TRUE(IsFlatAt(*tiles[1], 0.0f));
+}
+
+}  // namespace
+}  // namespace rivlo
+
+namespace rivlo {
+namespace {
+
+TEST_F(CarvedPath, HeightNoiseRoughensTheStripWithinItsAmplitudeAndEmbankmentNoiseMovesItsEdge) {
+    path->heightNoise.noiseType = NoiseType::Simple;
+    path->heightNoise.frequency = 50;  // features about 20 m apart
+    path->heightNoise.amplitude = 0.5f;
+    path->embankmentNoise.noiseType = NoiseType::Simple;
+    path->embankmentNoise.frequency = 50;
+    path->embankmentNoise.amplitude = 2;
+    composer->Invalidate(std::nullopt, InvalidateType::All);
+    Tick(3);
+    float lo = 100, hi = -100;
+    int outside = 0;
+    std::vector<int> edge;  // per column, the first row north of the spline left at 0
+    for (int x = 0; x < 513; x += 8) {
+        for (int z = 256 - 8; z <= 256 + 8; ++z) {
+            const float h = Metres(*tiles[0], x, z);
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+            if (std::fabs(h - 10) > 0.55f) ++outside;
+        }
+        int z = 256 + 9;
+        while (z < 300 && Metres(*tiles[0], x, z) != 0.0f) ++z;
+        edge.push_back(z);
+    }
+    EXPECT_EQ(outside, 0) << "within the noise's amplitude";
+    EXPECT_GT(hi - lo, 0.3f) << "and no longer flat";
+    EXPECT_GT(*std::max_element(edge.begin(), edge.end()) - *std::min_element(edge.begin(), edge.end()), 2)
+        << "the embankment ends at different distances along the path";
 }
 
 }  // namespace

@@ -18,6 +18,11 @@ struct PathMasks : ::testing::Test, testing::SplinesWorld {
     engine::SplineContainerComponent& road = Container("Road", {{-20, 10, 128}, {300, 10, 128}}, false);
     SplinePath& path = road.sceneObject().AddComponent<SplinePath>();
 
+    // A mask cell (0.5 m) is occluded as far as its nearest point is: its centre's distance less
+    // half its diagonal.
+    static float CellDistance(int j) {
+        return std::fabs((static_cast<float>(j) + 0.5f) * 0.5f - 128) - 0.5f * std::sqrt(0.5f);
+    }
     // Expected occlusion at distance d for a width and smoothness.
     static float Occlusion(float d, float width, float smoothness) {
         if (d <= width) return 1;
@@ -42,7 +47,7 @@ TEST_F(PathMasks, ChannelsFollowTheirWidthsAndObjectsGetTheirOwnMask) {
     EXPECT_EQ(od.terrainMask->Name(), "SplinePath::OcclusionRender");
     int wrong = 0;
     for (int j = 240; j < 272; ++j) {
-        const float d = std::fabs((static_cast<float>(j) + 0.5f) * 0.5f - 128);
+        const float d = CellDistance(j);
         const float expected[4] = {Occlusion(d, 2, 2), 0, Occlusion(d, 1, 3), Occlusion(d, 0.5f, 3)};
         for (int k = 0; k < 4; ++k)
             if (std::fabs(od.terrainMask->LoadChannel(100, j, k) - expected[k]) > 0.01f) ++wrong;
@@ -67,8 +72,8 @@ TEST_F(PathMasks, TreeAndDetailCurvesAreBuiltBeforeTheyAreBound) {
     ASSERT_TRUE(path.cachedSplineDetailWeight);
     int wrong = 0;
     for (int j = 240; j < 272; ++j) {
-        const float d = std::fabs((static_cast<float>(j) + 0.5f) * 0.5f - 128);
-        const float tree = Occlusion(d, 1, 3) * std::max(0.0f, 1 - d / 4);
+        const float d = CellDistance(j);
+        const float tree = Occlusion(d, 1, 3) * std::max(0.0f, 1 - std::max(d, 0.0f) / 4);
         if (std::fabs(od.terrainMask->LoadChannel(100, j, 2) - tree) > 0.02f) ++wrong;
         if (std::fabs(od.terrainMask->LoadChannel(100, j, 3) - 0.5f * Occlusion(d, 1, 3)) > 0.01f) ++wrong;
     }

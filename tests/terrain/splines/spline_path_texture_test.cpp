@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "path_world.hpp"
 #include "terrain/core/terrain_util.hpp"
@@ -129,6 +130,27 @@ TEST(SplineAreaTexture, ATextureStampWithASplineAreaFalloffPaintsOnlyInsideAndIt
     // Through the band the weight grows with the depth inside: 9.2 m of 20 at texel row 209.
     const float depth = (209.5f * texel) - 400.0f;
     EXPECT_NEAR(test::AlphaCode(t, 256, 209, slot), 255 * depth / 20, 3);
+}
+
+}  // namespace
+}  // namespace rivlo
+
+namespace rivlo {
+namespace {
+
+TEST_F(PaintedPath, SplatNoiseMakesThePaintedEdgeRagged) {
+    path->splatNoise.noiseType = NoiseType::Simple;
+    path->splatNoise.frequency = 50;
+    path->splatNoise.amplitude = 1.5f;
+    Tick(3);
+    std::vector<int> painted;  // per column, the rows carrying dirt
+    for (int x = 0; x < 512; x += 8) {
+        int rows = 0;
+        for (int z = 230; z < 282; ++z) rows += Code(0, dirt, x, z) > 0;
+        painted.push_back(rows);
+    }
+    EXPECT_GT(*std::max_element(painted.begin(), painted.end()) - *std::min_element(painted.begin(), painted.end()), 3);
+    EXPECT_GE(Code(0, dirt, 100, 256), 200) << "the middle of the track stays dirt";
 }
 
 }  // namespace

@@ -49,6 +49,32 @@ TEST_F(Renderer, OpenPathHoldsDistanceBeyondItsWidthWithHeightAndParameter) {
     EXPECT_EQ(At(100, 200, 3), 0.0f);
 }
 
+TEST_F(Renderer, PositionAndWidthNoiseMoveTheDistanceWithinTheirAmplitude) {
+    auto& road = Container("Road", {{-50, 10, 128}, {600, 10, 128}}, false);
+    Noise noise;
+    noise.noiseType = NoiseType::Simple;
+    noise.frequency = 50;  // features about 20 m apart
+    noise.amplitude = 3;
+    struct Case {
+        const char* what;
+        const Noise* position;
+        const Noise* width;
+    };
+    for (const Case& c : {Case{"position", &noise, nullptr}, Case{"width", nullptr, &noise}}) {
+        SCOPED_TRACE(c.what);
+        renderer.Render(world.gpu(), &road.container(), tile, c.position, c.width, nullptr, nullptr, 512, 20, 256);
+        float lo = 100, hi = -100;
+        for (float x = 10; x < 250; x += 5) {
+            const float d = At(x, 138);  // 10 m from the straight centre line
+            lo = std::min(lo, d);
+            hi = std::max(hi, d);
+        }
+        EXPECT_GT(lo, 10 - 3 - 0.6f);
+        EXPECT_LT(hi, 10 + 3 + 0.6f);
+        EXPECT_GT(hi - lo, 0.8f) << "the distance follows the noise along the road";
+    }
+}
+
 TEST_F(Renderer, SplinesOfOneContainerShareTheFieldAndShortOnesDrawNothing) {
     auto& c = Container("Two", {{0, 0, 50}, {256, 0, 50}}, false);
     testing::SplinesWorld::AddSpline(c, {{0, 5, 150}, {256, 5, 150}}, false);
