@@ -15,7 +15,13 @@ std::uint64_t Transform::changeCount() const {
 void Transform::MarkStale() {
     if (stale_) return;
     stale_ = true;
-    for (Transform* c : children_) c->MarkStale();
+    int fresh = freshChildren_;
+    freshChildren_ = 0;
+    for (auto it = children_.begin(); fresh > 0 && it != children_.end(); ++it)
+        if (!(*it)->stale_) {
+            (*it)->MarkStale();
+            --fresh;
+        }
 }
 
 void Transform::WorkOutWorld() const {
@@ -24,6 +30,7 @@ void Transform::WorkOutWorld() const {
         parent_->EnsureWorld();
         localToWorld_ = MultiplyAffine(parent_->localToWorld_, local);
         worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        ++parent_->freshChildren_;
     } else {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
@@ -134,6 +141,8 @@ bool Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     Vector3 ws = lossyScale();
     World& world = object_->world();
     bool inWorld = !object_->isTemplate();
+    // Stale before it leaves, so that it joins the new parent's subtree as a stale child.
+    MarkChanged();
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

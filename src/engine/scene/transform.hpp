@@ -92,7 +92,13 @@ private:
     // first stale child: repeated writes cost O(1), and a write visits only what was read
     // since. A read of a fresh pose is O(1); a stale one is worked out from the nearest fresh
     // ancestor down, and nothing else.
-    void MarkChanged() { MarkStale(); }
+    // Each fresh transform also counts (at least) its fresh children, so that the push visits
+    // only children that hold a pose to drop: most children of a written bone were never read
+    // since the last write, and looking at each costs a cache miss.
+    void MarkChanged() {
+        if (!stale_ && parent_) --parent_->freshChildren_;
+        MarkStale();
+    }
     void MarkStale();
     void EnsureWorld() const {
         if (stale_) WorkOutWorld();
@@ -106,6 +112,7 @@ private:
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
     mutable bool stale_ = true;                // the cached world pose needs working out
+    mutable int freshChildren_ = 0;            // fresh children, never fewer (0 while stale)
     mutable std::uint64_t worldVersion_ = 0;   // times it was worked out: the change count
     mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;

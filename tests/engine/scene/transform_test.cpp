@@ -2,6 +2,8 @@
 // it, however much of the chain was already read or already stale.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "scene_fixture.hpp"
 
 namespace engine::testing {
@@ -83,6 +85,45 @@ TEST(Transforms, MovingUnderAParentWithFewerWritesRefreshesTheSubtree) {
     ExpectNear(c.leaf.position(), {0, 1, 2});
     ASSERT_TRUE(c.middle.SetParent(&other, false));
     ExpectNear(c.leaf.position(), {0, 6, 2});
+}
+
+// A parent with several children, some read and some not: a write to the parent must reach
+// every child that was read, however the children were read, moved in or taken away.
+TEST(Transforms, WritesReachEveryReadChildAmongUnreadSiblings) {
+    World world{TestWorldSettings("transform-siblings")};
+    Transform& hub = world.CreateObject("Hub").transform();
+    Transform* kids[4];
+    for (int i = 0; i < 4; ++i) {
+        kids[i] = &world.CreateObject("Kid" + std::to_string(i), &hub).transform();
+        kids[i]->SetLocalPosition({static_cast<float>(i), 0, 0});
+    }
+    // Read the last child only, then write the hub: the first stale children come first.
+    ExpectNear(kids[3]->position(), {3, 0, 0});
+    hub.SetPosition({0, 10, 0});
+    ExpectNear(kids[3]->position(), {3, 10, 0});
+    // Read two, write one of them (it goes stale on its own), then write the hub.
+    ExpectNear(kids[0]->position(), {0, 10, 0});
+    ExpectNear(kids[2]->position(), {2, 10, 0});
+    kids[0]->SetLocalPosition({0, 1, 0});
+    hub.SetPosition({0, 20, 0});
+    ExpectNear(kids[2]->position(), {2, 20, 0});
+    ExpectNear(kids[0]->position(), {0, 21, 0});
+    // A freshly read subtree moved in from elsewhere, and a read child moved out.
+    Transform& other = world.CreateObject("Other").transform();
+    Transform& newcomer = world.CreateObject("Newcomer", &other).transform();
+    ExpectNear(newcomer.position(), {0, 0, 0});
+    ASSERT_TRUE(newcomer.SetParent(&hub, false));
+    ExpectNear(kids[1]->position(), {1, 20, 0});
+    ASSERT_TRUE(kids[1]->SetParent(&other, false));
+    ExpectNear(newcomer.position(), {0, 20, 0});
+    hub.SetPosition({0, 30, 0});
+    ExpectNear(newcomer.position(), {0, 30, 0});
+    ExpectNear(kids[2]->position(), {2, 30, 0});
+    ExpectNear(kids[1]->position(), {1, 0, 0});
+    // A read child destroyed: the others still follow.
+    world.DestroyImmediate(kids[3]->sceneObject());
+    hub.SetPosition({0, 40, 0});
+    ExpectNear(kids[2]->position(), {2, 40, 0});
 }
 
 }  // namespace
