@@ -133,3 +133,40 @@ TEST(RoadLayout, PlacedObjectsStandOnTheRoadAndNoSlopeOnesStayUpright) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every bent vertex and placed object, in build order.
+std::vector<Vector3> Built(int threads) {
+    RoadWorld w(threads);
+    const float r = 40, k = 0.55228475f * r;
+    engine::SplineRecord rec;
+    rec.knots.push_back({{r, 0, 0}, {0, 0, -k}, {0, 2, k}, engine::Quaternion::Identity()});
+    rec.knots.push_back({{0, 6, r}, {k, -2, 0}, {-k, 0, 0}, engine::Quaternion::Identity()});
+    w.SetSpline(rec);
+    engine::Template& piece = w.Piece("Asphalt");
+    engine::SceneObject& post = piece.CreateObject("Post");
+    post.transform().SetLocalPosition({5, 0, 0});
+    BendRules& rules = post.AddComponent<BendRules>();
+    rules.mode = BendRules::Mode::PlaceRotate;
+    rules.placeRules.rotationVariance = {5, 10, 5};
+    w.UsePiece(piece, 12, true);
+    w.Build();
+    std::vector<Vector3> out;
+    for (engine::SceneObject* p : w.Children()) {
+        const engine::Mesh* mesh = RoadWorld::MeshOf(RoadWorld::Child(p, "Strip"));
+        out.insert(out.end(), mesh->vertices().begin(), mesh->vertices().end());
+        out.insert(out.end(), mesh->normals().begin(), mesh->normals().end());
+        out.push_back(RoadWorld::Child(p, "Post")->transform().position());
+        out.push_back(RoadWorld::Child(p, "Post")->transform().forward());
+    }
+    return out;
+}
+
+TEST(RoadLayout, BuildsAreTheSameBitForBitOnOneThreadAndOnEight) {
+    const std::vector<Vector3> one = Built(1), eight = Built(8);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(one, eight);
+}
+
+}  // namespace

@@ -56,15 +56,21 @@ inline std::shared_ptr<engine::Mesh> StripMesh(const std::string& name, float ha
     return mesh;
 }
 
+inline engine::WorldSettings RoadWorldSettings(int workerThreads) {
+    engine::WorldSettings s = engine::testing::IsolatedWorldSettings();
+    s.workerThreads = workerThreads;
+    return s;
+}
+
 struct RoadWorld {
-    engine::World world{engine::testing::IsolatedWorldSettings()};
+    engine::World world;
     RoadSystem* rs = nullptr;
     Road* road = nullptr;
     engine::SplineContainerComponent* container = nullptr;
     std::shared_ptr<RoadConfig> config = std::make_shared<RoadConfig>();
     std::vector<std::shared_ptr<engine::Template>> templates;
 
-    RoadWorld() {
+    explicit RoadWorld(int workerThreads = 0) : world(RoadWorldSettings(workerThreads)) {
         engine::SceneObject& system = world.CreateObject("Roads");
         rs = &system.AddComponent<RoadSystem>();
         engine::SceneObject& r = world.CreateObject("Road", &system.transform());
