@@ -5,6 +5,7 @@
 
 #include "engine/camera/camera.hpp"
 #include "engine/core/quaternion.hpp"
+#include "engine/render/mesh_renderer.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/settings/quality_levels.hpp"
 #include "engine/scene/world.hpp"
@@ -19,7 +20,8 @@ using engine::Vector3;
 void TreeInstancer::Reflect(engine::Reflector<TreeInstancer>& r) {
     r.Field("radius", &TreeInstancer::radius)
         .Field("refreshDistance", &TreeInstancer::refreshDistance)
-        .Field("maxTrees", &TreeInstancer::maxTrees);
+        .Field("maxTrees", &TreeInstancer::maxTrees)
+        .Field("drawPlaced", &TreeInstancer::drawPlaced);
 }
 
 TreeInstancer::Pool& TreeInstancer::PoolFor(const std::shared_ptr<engine::Template>& t) {
@@ -81,8 +83,13 @@ void TreeInstancer::PlaceAround(Vector3 centre) {
             const std::shared_ptr<engine::Template>& tpl = d->treePrototypes[static_cast<std::size_t>(t.prototypeIndex)].prefab;
             if (!tpl) continue;
             Pool& pool = PoolFor(tpl);
-            if (pool.used == static_cast<int>(pool.objects.size()))
-                pool.objects.push_back(&world().Instantiate(*tpl, transform()));
+            if (pool.used == static_cast<int>(pool.objects.size())) {
+                engine::SceneObject& placed = world().Instantiate(*tpl, transform());
+                std::vector<engine::MeshRenderer*> renderers;
+                placed.GetComponentsInChildren(renderers, true);
+                for (engine::MeshRenderer* r : renderers) r->SetEnabled(drawPlaced);
+                pool.objects.push_back(&placed);
+            }
             engine::SceneObject* o = pool.objects[static_cast<std::size_t>(pool.used++)];
             o->SetActive(true);
             o->transform().SetPositionAndRotation(p, engine::Quaternion::AngleAxis(t.rotation * 57.29578f, {0, 1, 0}));

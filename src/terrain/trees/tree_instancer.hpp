@@ -2,8 +2,9 @@
 // Brings the trees of the composer's tiles (the composer above it, else the tiles below it) into
 // the scene near the main camera: every tree instance within
 // `radius` of it (scaled by the quality level: half at the lowest, all at the highest) becomes
-// an instance of its prototype's template, so it is drawn and, with the template's collider,
-// solid for the bikes. Objects are pooled per prototype and moved as the camera goes; the set is
+// an instance of its prototype's template, so that, with the template's collider, it is solid
+// for the bikes. The renderer draws every tile's trees itself, near and far, so the placed
+// instances' mesh renderers are switched off unless `drawPlaced` asks for them. Objects are pooled per prototype and moved as the camera goes; the set is
 // rebuilt when the camera has moved `refreshDistance` or a tile's trees changed, so a steady
 // frame allocates nothing.
 #include <memory>
@@ -29,6 +30,7 @@ public:
     float radius = 150;          // metres, at the highest quality level
     float refreshDistance = 10;  // metres the camera moves before the set is rebuilt
     int maxTrees = 1500;         // at most this many placed at once
+    bool drawPlaced = false;     // also draw the placed instances (for renderers that draw no terrain trees)
 
     static void Reflect(engine::Reflector<TreeInstancer>& r);
 

@@ -16,8 +16,12 @@ constexpr int kSide = 192;
 
 // A flat picture of one colour, written into the world's asset folder.
 std::string SolidTexture(World& world, const char* name, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    FrameImage picture{2, 2, {}};
-    for (int i = 0; i < 4; ++i) picture.rgba.insert(picture.rgba.end(), {r, g, b, 255});
+    FrameImage picture{2, 2, std::vector<std::uint8_t>(16, 255)};
+    for (std::size_t i = 0; i < 16; i += 4) {
+        picture.rgba[i] = r;
+        picture.rgba[i + 1] = g;
+        picture.rgba[i + 2] = b;
+    }
     std::filesystem::create_directories(world.assets().Resolve("textures"));
     const std::string file = std::string("textures/") + name + ".png";
     std::string error;

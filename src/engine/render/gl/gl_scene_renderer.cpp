@@ -27,6 +27,7 @@
 #include "engine/render/gl/terrain_layer_textures.hpp"
 #include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/grass_mesh.hpp"
+#include "engine/render/tree_batch.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -148,6 +149,12 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
         for (std::byte b : d.alphamapTexture(i).Bytes()) h = (h ^ static_cast<std::uint64_t>(b)) * 1099511628211ull;
     return h;
 }
+
+// A tile's trees as one batch mesh, and the key of the trees it was built from.
+struct TreeEntry {
+    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("trees");
+    std::uint64_t key = 0;
+};
 
 // A tile's grass, rebuilt around the viewer.
 struct GrassEntry {
@@ -684,6 +691,60 @@ private:
         std::erase_if(grass_, [this](const auto& entry) { return frame_ - entry.second.lastSeen > 120; });
     }
 
+    // One draw item a sub-mesh, with the sub-mesh's material (sub-meshes past the end of the
+    // list take its last one); the first sub-mesh casts the whole mesh's shadow.
+    void PushSubMeshes(World& world, const GpuMesh& gpu, const Mesh& mesh,
+                       const std::vector<std::shared_ptr<RenderMaterial>>& materials, const Matrix4x4& model,
+                       bool castShadows, bool receiveShadows, bool visible, float centreDistance) {
+        bool shadowDrawn = false;
+        for (int s = 0; s < mesh.subMeshCount(); ++s) {
+            const SubMesh range = mesh.subMesh(s);
+            if (range.indexCount == 0) continue;
+            const RenderMaterial* m =
+                materials.empty() ? nullptr : materials[static_cast<std::size_t>(std::min<int>(s, static_cast<int>(materials.size()) - 1))].get();
+            Color color = m ? m->color : Color::White();
+            GLuint texture = whiteTexture_;
+            bool translucent = gpu.translucent || color.a < 0.999f;
+            if (m && !m->mainTexture.empty()) {
+                const GpuTexture& t = Texture(world, m->mainTexture);
+                if (t.id) texture = t.id;
+                translucent = translucent || t.translucent;
+            }
+            const SubMesh shadow = shadowDrawn ? SubMesh{} : SubMesh{0, gpu.indexCount};
+            shadowDrawn = true;
+            DrawItem item{&gpu, nullptr, range, shadow, model, color, texture, castShadows, receiveShadows, centreDistance};
+            if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
+            (translucent ? translucent_ : opaque_).push_back(item);
+        }
+    }
+
+    // The trees of the tiles within the quality's tree distance, a batch mesh per tile, built
+    // again when the tile's trees change (looked for every 15 frames).
+    void GatherTrees(World& world, RenderedComponents& found, const RenderQuality& quality) {
+        for (TerrainTile* tile : found.tiles()) {
+            if (!tile->isActiveAndEnabled() || !tile->terrainData) continue;
+            TreeEntry* t = nullptr;
+            if (auto it = trees_.find(tile); it != trees_.end()) t = &it->second;
+            if (tile->terrainData->treeInstances.empty() && !t) continue;
+            const Bounds b = tile->worldBounds();
+            const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
+            if (Distance(nearest, view_.position) > quality.treeDistance) continue;
+            if (!t) t = &trees_[tile];
+            if (t->key == 0 || frame_ % 15 == 0) {
+                const std::uint64_t key = TreeBatchKey(*tile);
+                if (key != t->key) {
+                    BuildTreeBatch(*tile, *t->mesh);
+                    t->key = key;
+                }
+            }
+            const GpuMesh* gpu = Upload(t->mesh);
+            if (!gpu) continue;
+            const Bounds treeBounds(t->mesh->bounds().center + tile->GetPosition(), t->mesh->bounds().size());
+            PushSubMeshes(world, *gpu, *t->mesh, t->mesh->materials, Matrix4x4::Translate(tile->GetPosition()), true, true,
+                          InFrustum(treeBounds), Distance(treeBounds.center, view_.position));
+        }
+    }
+
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
     bool ColliderShape(const Collider& c, const GpuMesh*& mesh, Matrix4x4& model) {
         const Matrix4x4& toWorld = c.transform().localToWorldMatrix();
@@ -741,6 +802,7 @@ private:
         translucent_.clear();
         GatherTerrain(world, found, quality);
         GatherGrass(found, quality);
+        GatherTrees(world, found, quality);
         if (look.drawColliders) GatherColliders(found, drawDistance);
         for (const RenderedComponents::MeshEntry& entry : found.meshes()) {
             MeshRenderer* r = entry.renderer;
@@ -759,32 +821,10 @@ private:
             if (!drawn) continue;
             const GpuMesh* gpu = Upload(drawn);
             if (!gpu) continue;
-            const Mesh& mesh = *drawn;
-            // The renderer's own materials, else those the mesh file gave; sub-meshes past the
-            // end of the list take its last one.
-            const auto& materials = r->sharedMaterials.empty() ? mesh.materials : r->sharedMaterials;
-            const float centreDistance = Distance(b.center, view_.position);
-            bool shadowDrawn = false;  // the first sub-mesh casts the whole mesh's shadow
-            for (int s = 0; s < mesh.subMeshCount(); ++s) {
-                const SubMesh range = mesh.subMesh(s);
-                if (range.indexCount == 0) continue;
-                const RenderMaterial* m =
-                    materials.empty() ? nullptr : materials[static_cast<std::size_t>(std::min<int>(s, static_cast<int>(materials.size()) - 1))].get();
-                Color color = m ? m->color : Color::White();
-                GLuint texture = whiteTexture_;
-                bool translucent = gpu->translucent || color.a < 0.999f;
-                if (m && !m->mainTexture.empty()) {
-                    const GpuTexture& t = Texture(world, m->mainTexture);
-                    if (t.id) texture = t.id;
-                    translucent = translucent || t.translucent;
-                }
-                const SubMesh shadow = shadowDrawn ? SubMesh{} : SubMesh{0, gpu->indexCount};
-                shadowDrawn = true;
-                DrawItem item{gpu, nullptr, range, shadow, r->transform().localToWorldMatrix(), color, texture, r->castShadows,
-                              r->receiveShadows, centreDistance};
-                if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
-                (translucent ? translucent_ : opaque_).push_back(item);
-            }
+            // The renderer's own materials, else those the mesh file gave.
+            const auto& materials = r->sharedMaterials.empty() ? drawn->materials : r->sharedMaterials;
+            PushSubMeshes(world, *gpu, *drawn, materials, r->transform().localToWorldMatrix(), r->castShadows,
+                          r->receiveShadows, visible, Distance(b.center, view_.position));
         }
         // Back to front for blending; insertion sort keeps this free of temporary buffers.
         for (std::size_t i = 1; i < translucent_.size(); ++i)
@@ -1032,6 +1072,7 @@ private:
     std::shared_ptr<Mesh> cube_ = MakeCubeMesh(), sphere_ = MakeSphereMesh(1, 16, 10);
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     std::unordered_map<const TerrainTile*, GrassEntry> grass_;
+    std::unordered_map<const TerrainTile*, TreeEntry> trees_;
     TerrainMeshScratch terrainScratch_;
     TerrainLayerImages layerImages_;
     bool terrainBound_ = false;

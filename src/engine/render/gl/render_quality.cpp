@@ -10,9 +10,9 @@ namespace engine {
 
 namespace {
 
-constexpr RenderQuality kLow{0.5f, false, 1024, 150, 32, 0, 4, 30};
-constexpr RenderQuality kMedium{0.75f, true, 1024, 400, 64, 1, 2, 50};
-constexpr RenderQuality kHigh{1.0f, true, 2048, 1000, 128, 2, 1, 80};
+constexpr RenderQuality kLow{0.5f, false, 1024, 150, 32, 0, 4, 30, 150};
+constexpr RenderQuality kMedium{0.75f, true, 1024, 400, 64, 1, 2, 50, 400};
+constexpr RenderQuality kHigh{1.0f, true, 2048, 1000, 128, 2, 1, 80, 600};
 
 bool SameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -15,6 +15,7 @@ struct RenderQuality {
     int meshDetail = 2;         // the finest of a mesh's detail levels drawn (0: the mesh itself)
     int grassCellStep = 1;      // grass from every n-th detail cell along each axis
     float grassDistance = 80;   // metres: grass farther away is not drawn
+    float treeDistance = 600;   // metres: the trees of tiles farther away are not drawn
 };
 
 // "Low", "Medium" and "High" by name (any case); other names by their place in the list, the
