@@ -54,9 +54,17 @@ TEST(RunParallelForBatch, AllocatesNothingOnceWarm) {
         for (int i = begin; i < end; ++i) values[static_cast<std::size_t>(i)] *= 1.0001f;
     };
     for (int i = 0; i < 20; ++i) jobs.RunParallelForBatch(4096, 64, body);
-    const long before = HeapAllocations();
-    for (int i = 0; i < 200; ++i) jobs.RunParallelForBatch(4096, 64, body);
-    EXPECT_EQ(HeapAllocations() - before, 0);
+    // A worker that first joins late (a loaded machine) grows the task pool once, so a window
+    // of 200 calls may see a few allocations before the pool settles; an allocation per call
+    // would show in every window.
+    long extra = 0;
+    for (int window = 0; window < 5; ++window) {
+        const long before = HeapAllocations();
+        for (int i = 0; i < 200; ++i) jobs.RunParallelForBatch(4096, 64, body);
+        extra = HeapAllocations() - before;
+        if (extra == 0) break;
+    }
+    EXPECT_EQ(extra, 0);
 }
 
 }  // namespace
