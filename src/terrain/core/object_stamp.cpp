@@ -21,7 +21,7 @@
 #include "terrain/core/spawn_processor.hpp"
 #include "terrain/core/spawn_records.hpp"
 #include "terrain/core/splat_stamps.hpp"
-#include "terrain/trees/poisson_disc.hpp"
+#include "terrain/trees/poisson_source.hpp"
 
 namespace rivlo {
 
@@ -146,12 +146,13 @@ void ObjectStamp::Initialize() {
     } else {
         ClearSpawnedInstances();
     }
-    if (!poissonDisk && poissonDiskImage.starts_with("generated:")) {
-        const int size = std::atoi(poissonDiskImage.c_str() + 10);
-        if (size >= 1 && size <= 1024) {
-            poissonDisk = GeneratePoissonDisc(size, static_cast<std::uint32_t>(seed) + 1u);
-        } else {
-            world().log().Error(sceneObject().name() + ": poissonDiskImage \"" + poissonDiskImage + "\" needs a size of 1 to 1024");
+    if (!poissonDisk && !poissonDiskImage.empty()) {
+        std::string error;
+        poissonDisk = LoadPoissonPattern(world(), poissonDiskImage, static_cast<std::uint32_t>(seed) + 1u,
+                                         sceneObject().name(), error);
+        if (!poissonDisk) {
+            // Reported once: the stamp places nothing until the scene names a pattern it can use.
+            world().log().Error(error);
             poissonDiskImage.clear();
         }
     }

@@ -91,8 +91,8 @@ public:
     bool hideInHierarchy = false;
     int seed = 0;  // drawn as an unsigned 32-bit value
     std::shared_ptr<engine::Texture2D> poissonDisk;
-    // "generated:N" makes an N × N Poisson-disc pattern at the first composition when no
-    // pattern was given.
+    // A pattern file (RGBA PNG, offsets in R and G) relative to the asset root, loaded into
+    // poissonDisk at the first composition; "generated:N" makes an N × N pattern instead.
     std::string poissonDiskImage;
     float poissonDiskStrength = 1;
     float density = 1;

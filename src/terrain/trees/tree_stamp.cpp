@@ -1,7 +1,5 @@
 #include "terrain/trees/tree_stamp.hpp"
 
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +14,7 @@
 #include "terrain/core/splat_stamps.hpp"
 #include "terrain/core/terrain_util.hpp"
 #include "terrain/core/tree_job_holder.hpp"
-#include "terrain/trees/poisson_disc.hpp"
+#include "terrain/trees/poisson_source.hpp"
 #include "terrain/trees/random_texture.hpp"
 #include "terrain/trees/tree_kernels.hpp"
 #include "terrain/trees/tree_occlusion.hpp"
@@ -115,43 +113,13 @@ void TreeStamp::InqTerrainLayers(TerrainTile&, TerrainLayerList& list) {
     if (layer) list.push_back(layer);
 }
 
-namespace {
-
-// An RGBA PNG whose R and G hold the point offsets of a pattern.
-std::unique_ptr<engine::Texture2D> LoadPatternImage(const std::filesystem::path& file, std::string& error) {
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(file.string().c_str(), &w, &h, &channels, 4);
-    if (!pixels) {
-        error = file.string() + ": not a readable Poisson-disc image (" + std::string(stbi_failure_reason()) + ")";
-        return nullptr;
-    }
-    engine::TextureDesc d;
-    d.width = w;
-    d.height = h;
-    d.format = engine::TextureFormat::RGBA8;
-    auto t = std::make_unique<engine::Texture2D>(d, file.stem().string());
-    t->LoadRawData(std::as_bytes(std::span<const stbi_uc>(pixels, static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4)));
-    stbi_image_free(pixels);
-    t->Apply(false);
-    return t;
-}
-
-}  // namespace
 
 void TreeStamp::LoadPoissonDisk() {
     if (poissonDisk || poissonDiskImage.empty() || diskTried_) return;
     // Tried once: a missing pattern is reported once and the stamp places nothing.
     diskTried_ = true;
-    constexpr std::string_view kGenerated = "generated:";
     std::string error;
-    if (poissonDiskImage.starts_with(kGenerated)) {
-        const int size = std::atoi(poissonDiskImage.c_str() + kGenerated.size());
-        if (size >= 1 && size <= 1024) poissonDisk = GeneratePoissonDisc(size, 1u);
-        else error = sceneObject().name() + ": poissonDiskImage \"" + poissonDiskImage + "\" needs a size of 1 to 1024";
-    } else {
-        const std::filesystem::path file = world().config().assetRoot / poissonDiskImage;
-        if (auto t = LoadPatternImage(file, error)) poissonDisk = std::move(t);
-    }
+    poissonDisk = LoadPoissonPattern(world(), poissonDiskImage, 1u, sceneObject().name(), error);
     if (!error.empty()) world().log().Error(error);
 }
 
