@@ -93,7 +93,7 @@ void ObjectFilterRow(const PassContext& c, const PassRow& row) {
     FilterSetParams p = ReadFilterSet(c, row.width);
     p.placementMask = nullptr;
     const ClearRule clear = ReadClearRule(c);
-    const DistanceRules distances = ReadDistanceRules(c, p.heightmap ? p.heightmap->Width() : 0);
+    const SpawnerDistanceRules distances = ReadDistanceRules(c, p.heightmap ? p.heightmap->Width() : 0);
     const Texture* disc = c.Tex(kDisc);
     const Texture* objectMask = c.Tex(kObjectMask);
     const float discStrength = c.Float(kDiscStrength);
@@ -145,7 +145,7 @@ void ObjectFilterRow(const PassContext& c, const PassRow& row) {
         if (rec.disabled()) w = 0;
         if (w > 0 && objectMask) w *= 1.0f - std::clamp(SamplePoint(*objectMask, uv, WrapMode::Clamp).x, 0.0f, 1.0f);
         if (w > 0) w *= 1.0f - ClearAmount(clear, uv);
-        if (w > 0) w *= DistanceWeight(distances, uv);
+        if (w > 0) w *= distances.Weight(uv);
         if (w > 0 && (w < rec.weightRange.x || w > rec.weightRange.y)) w = 0;
         const float stored = StoredHeight(p.heightmap, uv);
         const float heightY = size.y > 0 ? size.y : 1.0f;

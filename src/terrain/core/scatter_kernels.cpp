@@ -58,7 +58,7 @@ void DetailFilterRow(const PassContext& c, const PassRow& row) {
     FilterSetParams p = ReadFilterSet(c, row.width);
     const Texture* mask = c.Tex(kPlacementMask);
     const ClearRule clear = ReadClearRule(c);
-    const DistanceRules distances = ReadDistanceRules(c, p.heightmap ? p.heightmap->Width() : 0);
+    const SpawnerDistanceRules distances = ReadDistanceRules(c, p.heightmap ? p.heightmap->Width() : 0);
     const float density = c.Float(kDensity);
     const Vector4 range = c.Vector(kWeightRange);
     const bool thin = c.IsKeywordEnabled("_DENSITYNOISENEEDED");
@@ -72,7 +72,7 @@ void DetailFilterRow(const PassContext& c, const PassRow& row) {
         float w = strength[x];
         if (w > 0.0f && mask) w *= 1.0f - Saturate(SamplePoint(*mask, uv, WrapMode::Clamp).w);
         if (w > 0.0f) w *= 1.0f - ClearAmount(clear, uv);
-        if (w > 0.0f) w *= DistanceWeight(distances, uv);
+        if (w > 0.0f) w *= distances.Weight(uv);
         if (w < range.x || w > range.y) w = 0.0f;
         float out = Saturate(w * density);
         if (thin && out > 0.0f) {

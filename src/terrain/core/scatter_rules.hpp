@@ -8,13 +8,11 @@
 // on the spawners before it in the list. Where an earlier clear stamp covered more than a
 // later overlapping one, the later one's texels clear by the larger coverage.
 //
-// Distance fields: a field covers its tile's nine-combined mask (a quarter-mask border all
-// round), read through the jump flood's zoom, and holds distances in mask texels. Rule
-// thresholds arrive in height-map texels (ratio × metres) and are turned into mask texels
-// with the field's own size.
+// Distance fields: terrain/trees/spawner_fields.hpp.
 #include "engine/core/vector.hpp"
 #include "engine/gpu/shader.hpp"
 #include "engine/gpu/texture.hpp"
+#include "terrain/trees/spawner_fields.hpp"
 
 namespace rivlo {
 
@@ -28,22 +26,10 @@ float ClearAmount(const ClearRule& r, engine::Vector2 tileUv);
 // The clear map texel after painting `coverage` at `layer` over `old` (R, G as stored).
 engine::Vector2 PaintClear(engine::Vector2 old, float coverage, int layer);
 
-struct DistanceRule {
-    const engine::Texture* field = nullptr;  // none: infinitely far
-    float minimum = 0.0f;                    // in mask texels
-    float maximum = 0.0f;                    // in mask texels; ≤ minimum: no maximum
-    bool active = false;
-};
-struct DistanceRules {
-    bool enabled = false;  // "_SDFFILTERING"
-    bool clamp = false;    // _SDFClamp: outside the field reads its edge, else infinitely far
-    DistanceRule rules[3];  // trees, objects, parent
-};
-// `heightmapWidth` turns the thresholds from height-map texels into mask texels.
-DistanceRules ReadDistanceRules(const engine::PassContext& c, int heightmapWidth);
-// Distance from tile uv to the nearest seed of a field, in mask texels.
-float FieldDistance(const engine::Texture& field, engine::Vector2 tileUv, bool clamp);
-// 1 where every active rule passes, else 0.
-float DistanceWeight(const DistanceRules& r, engine::Vector2 tileUv);
+// The distance rules of a scatter pass, read as the tree kernels read theirs (one reading of
+// the fields for every spawner kind). The mask side is the pass's `_MaskSize`, or else the one
+// its first bound field was made from; `heightmapWidth` turns the thresholds from height-map
+// texels into mask texels.
+SpawnerDistanceRules ReadDistanceRules(const engine::PassContext& c, int heightmapWidth);
 
 }  // namespace rivlo

@@ -6,6 +6,7 @@
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/filter_evaluator.hpp"
 #include "terrain/core/layer_texel.hpp"
+#include "terrain/core/scatter_rules.hpp"
 #include "terrain/trees/spawner_fields.hpp"
 #include "terrain/trees/tree_stamp.hpp"
 
@@ -79,15 +80,6 @@ Vector4 NearestTexel(const Texture* t, Vector2 uv) {
     const int x = std::clamp(static_cast<int>(uv.x * static_cast<float>(t->Width())), 0, t->Width() - 1);
     const int y = std::clamp(static_cast<int>(uv.y * static_cast<float>(t->Height())), 0, t->Height() - 1);
     return t->Load(x, y);
-}
-
-// Strength a clear stamp of a later layer removes here: R of the clear map where the highest
-// covering layer (G · 255 − 1) lies above the spawner's own clear layer.
-float ClearedBy(const Texture* clearMask, int clearLayer, Vector2 uv) {
-    if (!clearMask) return 0.0f;
-    const Vector4 c = NearestTexel(clearMask, uv);
-    const int highest = static_cast<int>(std::lround(c.y * 255.0f)) - 1;
-    return highest > clearLayer ? Saturate(c.x) : 0.0f;
 }
 
 // Where candidate i of n sits in the tile: the candidates fill a grid of ⌈√n⌉ columns row by row
@@ -177,7 +169,7 @@ void VegetationCandidate(const VegetationParams& v, int i, Vector4& placement, V
 
     const float strength = EvaluateFilterSet(v.filters, uv);
     float w = strength;
-    w *= 1.0f - ClearedBy(v.clearMask, v.clearLayer, uv);
+    w *= 1.0f - ClearAmount(ClearRule{v.clearMask, v.clearLayer}, uv);
     if (v.placementMask) w *= 1.0f - Saturate(NearestTexel(v.placementMask, uv).z);
     w *= v.rules.Weight(uv);
     if (h * v.realHeight < v.minHeight) w = 0.0f;

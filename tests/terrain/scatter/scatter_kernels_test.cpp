@@ -108,8 +108,8 @@ TEST(ScatterKernels, DistanceRulesKeepDetailsAwayFromTheFieldsSeeds) {
     RegisterSdfKernels(k.gpu.Shaders());
     ASSERT_TRUE(JumpFloodSDF::Generate(k.gpu, *nine, *field, 0, 1.25f));
     auto heights = k.Texture(513, TextureFormat::R16);
-    EXPECT_NEAR(FieldDistance(*field, {0.5f, 0.5f}, false), 0.0f, 2.0f);
-    EXPECT_NEAR(FieldDistance(*field, {0.75f, 0.5f}, false), 128.0f, 2.0f) << "a quarter tile is 128 mask texels";
+    EXPECT_NEAR(FieldDistance(field.get(), 512, {0.5f, 0.5f}, false), 0.0f, 2.0f);
+    EXPECT_NEAR(FieldDistance(field.get(), 512, {0.75f, 0.5f}, false), 128.0f, 2.0f) << "a quarter tile is 128 mask texels";
 
     auto m = k.Make(kDetailFilterShader);
     auto rt = k.Texture(64, TextureFormat::R8);
