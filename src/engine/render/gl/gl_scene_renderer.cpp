@@ -134,6 +134,7 @@ struct GpuTexture {
 // A terrain tile's surface, rebuilt when its heights, holes, layers or the level of detail change.
 struct TerrainEntry {
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("terrain");
+    TerrainChunkLayout layout;
     const TerrainData* data = nullptr;
     std::uint64_t heights = 0, holes = 0;
     int layers = -1, cells = 0;
@@ -165,6 +166,9 @@ struct GrassEntry {
     std::uint64_t lastSeen = 0;
 };
 
+// What a draw item is, for the frame's triangle counts.
+enum class DrawKind : std::uint8_t { Mesh, Terrain, Tree, Impostor, Grass };
+
 struct DrawItem {
     const GpuMesh* mesh;
     const TerrainEntry* terrain;  // null for everything but terrain tiles
@@ -176,6 +180,7 @@ struct DrawItem {
     bool castShadows;
     bool receiveShadows;
     float distance;
+    DrawKind kind = DrawKind::Mesh;
 };
 
 struct Plane {
@@ -317,9 +322,13 @@ public:
         ExtractPlanes(viewProj_);
 
         RenderedComponents& found = world.system<RenderedComponents>();
+        const float shadowRange = std::min(quality.drawDistance, 80.0f);
+        // The shadow map's box reaches about 1.2 ranges from the camera; casters a little
+        // beyond it still throw their shadows into it along the light.
+        shadowReach_ = shadowRange * 1.2f + 20.0f;
         Gather(world, found, quality);
         const bool shadows = quality.shadows;
-        if (shadows) DrawShadowMap(quality.shadowMapSize, std::min(quality.drawDistance, 80.0f));
+        if (shadows) DrawShadowMap(quality.shadowMapSize, shadowRange);
 
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         glViewport(0, 0, sceneW, sceneH);
@@ -631,7 +640,9 @@ private:
             bool rebuilt = false;
             if (e.data != &d || alphaSum != e.alphaSum || e.heights != d.heightsVersion() || e.holes != d.holesVersion() ||
                 e.layers != d.alphamapLayers() || e.cells != quality.terrainCells) {
-                if (!BuildTerrainMesh(*tile, quality.terrainCells, *e.mesh, terrainScratch_)) continue;
+                TerrainMeshSettings settings;
+                settings.maxCellsPerSide = quality.terrainCells;
+                if (!BuildTerrainMesh(*tile, settings, *e.mesh, e.layout, terrainScratch_)) continue;
                 e.data = &d;
                 e.heights = d.heightsVersion();
                 e.holes = d.holesVersion();
@@ -643,10 +654,24 @@ private:
             const GpuMesh* gpu = Upload(e.mesh);
             if (!gpu) continue;
             if (rebuilt) e.textures.Prepare(world, d, tile->GetPosition(), layerImages_);
-            DrawItem item{gpu, &e, {0, gpu->indexCount}, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
-                          Distance(b.center, view_.position)};
-            if (!visible) item.color.a = -1;
-            opaque_.push_back(item);
+            // Chunk by chunk: those out of the view and past the draw distance are left out, the
+            // others drawn at the level their distance asks for. Near chunks cast shadows.
+            const Vector3 origin = tile->GetPosition();
+            const Matrix4x4 model = Matrix4x4::Translate(origin);
+            for (int c = 0; c < e.layout.chunkCount(); ++c) {
+                const Bounds& local = e.layout.chunkBounds[static_cast<std::size_t>(c)];
+                const Bounds chunk(local.center + origin, local.size());
+                const float distance = Distance(Max(chunk.min(), Min(chunk.max(), view_.position)), view_.position);
+                if (distance > quality.drawDistance) continue;
+                const bool inView = visible && InFrustum(chunk);
+                const bool casts = quality.shadows && distance < shadowReach_;
+                if (!inView && !casts) continue;
+                const SubMesh range = e.layout.range(c, TerrainLodLevel(distance, quality.terrainLodDistance, e.layout.levels));
+                DrawItem item{gpu, &e, range, casts ? range : SubMesh{}, model, Color::White(), whiteTexture_, casts, true,
+                              Distance(chunk.center, view_.position), DrawKind::Terrain};
+                if (!inView) item.color.a = -1;
+                opaque_.push_back(item);
+            }
         }
         if (frame_ % 120 != 0) return;
         for (auto it = terrain_.begin(); it != terrain_.end();) {
@@ -684,7 +709,8 @@ private:
             const GpuMesh* gpu = Upload(g.mesh);
             if (!gpu || !InFrustum(b)) continue;
             opaque_.push_back(DrawItem{gpu, nullptr, {0, gpu->indexCount}, {0, 0}, Matrix4x4::Translate(tile->GetPosition()),
-                                       Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position)});
+                                       Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position),
+                                       DrawKind::Grass});
         }
         // Grass of tiles out of reach for a while (or gone) is dropped.
         if (frame_ % 120 != 0) return;
@@ -881,6 +907,7 @@ private:
                 glBindVertexArray(item.mesh->vao);
                 DrawRange(item.shadowRange);
                 ++stats_.drawCalls;
+                stats_.shadowTriangles += item.shadowRange.indexCount / 3;
             }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
@@ -925,7 +952,7 @@ private:
         glUniform1i(tu_.holes, TerrainLayerTextures::kHolesUnit);
         glUniform1i(tu_.terrain, 0);
         glUniform1i(tu_.layerCount, 0);
-        terrainBound_ = false;
+        boundTerrain_ = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -943,7 +970,7 @@ private:
 
     // A terrain tile's holes and layer textures, or back to plain materials for null.
     void BindTerrain(const TerrainEntry* t) {
-        terrainBound_ = t != nullptr;
+        boundTerrain_ = t;
         if (t) {
             t->textures.Bind(tu_);
         } else {
@@ -960,12 +987,20 @@ private:
         glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, normal);
         glUniform4f(mu_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(mu_.shadows, shadows && item.receiveShadows ? 1 : 0);
-        if (item.terrain || terrainBound_) BindTerrain(item.terrain);
+        if (item.terrain != boundTerrain_) BindTerrain(item.terrain);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vao);
         DrawRange(item.range);
         ++stats_.drawCalls;
-        stats_.triangles += item.range.indexCount / 3;
+        const int triangles = item.range.indexCount / 3;
+        stats_.triangles += triangles;
+        switch (item.kind) {
+            case DrawKind::Terrain: stats_.terrainTriangles += triangles; break;
+            case DrawKind::Tree: stats_.treeTriangles += triangles; break;
+            case DrawKind::Impostor: stats_.impostorTriangles += triangles; break;
+            case DrawKind::Grass: stats_.grassTriangles += triangles; break;
+            case DrawKind::Mesh: break;
+        }
     }
 
     static void DrawRange(SubMesh range) {
@@ -1075,7 +1110,8 @@ private:
     std::unordered_map<const TerrainTile*, TreeEntry> trees_;
     TerrainMeshScratch terrainScratch_;
     TerrainLayerImages layerImages_;
-    bool terrainBound_ = false;
+    const TerrainEntry* boundTerrain_ = nullptr;
+    float shadowReach_ = 0;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<Vector3> normalScratch_;
