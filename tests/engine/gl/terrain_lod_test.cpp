@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/gl/terrain_mesh.hpp"
+#include "engine/settings/quality_levels.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "gl_fixture.hpp"
 
@@ -137,6 +138,35 @@ TEST_F(BumpyTile, FarTerrainIsDrawnWithFewerTrianglesAndUnseenChunksNotAtAll) {
     RIVLO_RENDER_OR_SKIP(renderer, world, image);
     EXPECT_EQ(renderer->lastFrame().terrainTriangles, 0);
     EXPECT_EQ(renderer->lastFrame().triangles, 0);
+}
+
+}  // namespace
+}  // namespace engine::gltest
+
+namespace engine::gltest {
+namespace {
+
+TEST(TerrainBelowZero, AFlatTileBelowTheOriginIsDrawnUpToTheCamera) {
+    for (int quality = 0; quality < 3; ++quality) {
+        World world(TestSettings("terrain-below-zero"));
+        world.quality().Set(quality);
+        AddCamera(world, {0, -1.2f, -20}, {25, 0, 0});
+        auto data = std::make_shared<TerrainData>();
+        data->size = {128, 30, 128};
+        data->heightmapResolution = 129;
+        auto grass = std::make_shared<TerrainLayer>();
+        grass->color = Color{0.2f, 0.65f, 0.2f};
+        data->layers = {grass};
+        SceneObject& o = world.CreateObject("Tile");
+        o.transform().SetPosition({-64, -3, -32});
+        o.AddComponent<TerrainTile>(data);
+        world.Tick(0.02f);
+        RIVLO_MAKE_RENDERER_OR_SKIP(renderer, 64, 48);
+        FrameImage image;
+        RIVLO_RENDER_OR_SKIP(renderer, world, image);
+        for (int y : {47, 36, 30})
+            for (int x : {1, 32, 62}) EXPECT_TRUE(IsGreenish(image.At(x, y))) << "quality " << quality << " at " << x << ", " << y << ": " << Describe(image.At(x, y));
+    }
 }
 
 }  // namespace
