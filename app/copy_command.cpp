@@ -12,6 +12,7 @@
 
 #include "engine/scene/assets.hpp"
 #include "engine/scene/field_json.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain_session.hpp"
@@ -36,6 +37,36 @@ Json LayerJson(engine::World& world, const std::shared_ptr<engine::TerrainLayer>
     return Json::parse("{" + engine::FieldsToJson(engine::TypeInfoOf<engine::TerrainLayer>(), layer.get(), "") + "}");
 }
 
+// A template by its file under the asset root (else the file as it was read); null for one
+// made in code.
+Json TemplateJson(engine::World& world, const std::shared_ptr<engine::Template>& t) {
+    if (!t || t->source.empty()) return nullptr;
+    std::error_code ec;
+    const fs::path relative = fs::relative(t->source, world.assets().root(), ec);
+    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    return t->source.generic_string();
+}
+
+Json TreesJson(engine::World& world, const TreeCopyData* trees) {
+    if (!trees) return nullptr;
+    Json prototypes = Json::array();
+    for (const TreePrototypeSerializable& p : trees->prototypes)
+        prototypes.push_back({{"bendFactor", p.bendFactor}, {"navMeshLod", p.navMeshLod}, {"template", TemplateJson(world, p.templateObject)}});
+    return {{"prototypes", prototypes}, {"dataSize", Size(trees->dataSize)}, {"positionsData", trees->positionsData},
+            {"randomsData", trees->randomsData}};
+}
+
+Json DetailsJson(engine::World& world, const DetailCopyData* details) {
+    if (!details) return nullptr;
+    Json layers = Json::array();
+    for (const DetailCopyData::Layer& l : details->layers) {
+        Json prototype = Json::parse("{" + engine::FieldsToJson(engine::TypeInfoOf<DetailPrototypeSerializable>(), &l.prototype, "") + "}");
+        prototype["prototype"] = TemplateJson(world, l.prototype.prototype);
+        layers.push_back({{"prototype", prototype}, {"dataSize", Size(l.dataSize)}, {"bytes", l.bytes}});
+    }
+    return {{"layers", layers}};
+}
+
 // One field a line, so that the file reads (and diffs) field by field.
 std::string AssetText(engine::World& world, const CopyStamp& c) {
     Json layers = Json::array();
@@ -43,6 +74,8 @@ std::string AssetText(engine::World& world, const CopyStamp& c) {
     const std::pair<const char*, Json> fields[] = {
         {"layers", layers},
         {"heightRenorm", {c.heightRenorm.x, c.heightRenorm.y}},
+        {"treeData", TreesJson(world, c.treeData.get())},
+        {"detailData", DetailsJson(world, c.detailData.get())},
         {"heightSize", Size(c.heightSize)},
         {"indexWeightSize", Size(c.indexWeightSize)},
         {"holeSize", Size(c.holeSize)},
@@ -147,11 +180,14 @@ int RunCopy(const CopyOptions& o) {
     std::cout << "copied " << capture.region.width << " x " << capture.region.depth << " m from (" << capture.region.x
               << ", " << capture.region.z << ") into " << o.out.string() << ": heights " << c.heightSize.x << " x "
               << c.heightSize.y << ", " << c.layers.size() << " layers, " << (capture.holes ? "holes" : "no holes")
-              << '\n';
+              << ", " << (c.treeData ? c.treeData->prototypes.size() : 0) << " tree prototypes, "
+              << (c.detailData ? c.detailData->layers.size() : 0) << " detail layers\n";
     if (capture.layersDropped > 0)
         std::cout << "  " << capture.layersDropped << " texels named layers beyond the 32 a copy can hold\n";
-    std::cout << "paste it in place with a CopyPasteStamp (\"version\": 2) at position " << Numbers(capture.position)
-              << " with scale " << Numbers(capture.scale) << '\n';
+    std::cout << "paste it in place with a CopyPasteStamp (\"version\": 2";
+    if (c.treeData) std::cout << ", \"applyTrees\": true";
+    if (c.detailData) std::cout << ", \"applyDetails\": true";
+    std::cout << ") at position " << Numbers(capture.position) << " with scale " << Numbers(capture.scale) << '\n';
     return 0;
 }
 

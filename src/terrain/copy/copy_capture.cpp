@@ -7,6 +7,7 @@
 
 #include "engine/gpu/texture.hpp"
 #include "engine/terrain/terrain_tile.hpp"
+#include "terrain/copy/copy_capture_vegetation.hpp"
 #include "terrain/core/layer_texel.hpp"
 
 namespace rivlo {
@@ -164,7 +165,8 @@ CopyCapture CaptureCopy(const std::vector<TerrainTile*>& tiles, CopyRegion regio
 
     const float realHeight = 2.0f * d0.size.y;
     out.copy = CopyStamp::Create(&heights, index.get(), weight.get(), out.holes ? &holes : nullptr, std::move(layers),
-                                 {realHeight > 0 ? range / realHeight : 0.0f, 0.0f});
+                                 {realHeight > 0 ? range / realHeight : 0.0f, 0.0f}, CaptureTrees(tiles, out.region),
+                                 CaptureDetails(tiles, out.region));
     out.position = {x0 + out.region.width / 2, bottom, z0 + out.region.depth / 2};
     out.scale = {out.region.width, 1, out.region.depth};
     return out;
