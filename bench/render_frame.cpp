@@ -132,6 +132,11 @@ struct Ride {
         const FrameStats& stats = renderer->lastFrame();
         state.counters["draw calls"] = stats.drawCalls;
         state.counters["triangles"] = stats.triangles;
+        state.counters["terrain tris"] = stats.terrainTriangles;
+        state.counters["tree tris"] = stats.treeTriangles;
+        state.counters["impostor tris"] = stats.impostorTriangles;
+        state.counters["grass tris"] = stats.grassTriangles;
+        state.counters["shadow tris"] = stats.shadowTriangles;
         state.counters["particles"] = stats.particles;
         state.counters["bike moved m"] = bikeMoved;
     }
