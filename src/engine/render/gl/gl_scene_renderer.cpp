@@ -811,8 +811,10 @@ private:
                 const bool inView = InFrustum(bounds);
                 const float centre = Distance(bounds.center, view_.position);
                 if (distance < quality.treeImpostorDistance) {
+                    const bool casts = quality.shadows && distance < shadowReach_;
+                    if (!inView && !casts) continue;
                     if (const GpuMesh* gpu = Upload(cell.meshes))
-                        PushSubMeshes(world, *gpu, *cell.meshes, cell.meshes->materials, model, true, true, inView, centre,
+                        PushSubMeshes(world, *gpu, *cell.meshes, cell.meshes->materials, model, casts, true, inView, centre,
                                       DrawKind::Tree);
                     continue;
                 }
