@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gpu/row_sampler.hpp"
@@ -106,14 +107,18 @@ void HoleStampRow(const PassContext& c, const PassRow& row) {
     }
 }
 
+constexpr std::array<std::string_view, kMaxAlphaTextures + 1> kCountKeywords = {
+    "", "", "_COUNT_2", "_COUNT_3", "_COUNT_4", "_COUNT_5", "_COUNT_6", "_COUNT_7", "_COUNT_8"};
+
 // Threads of one row: each texel's layer weights into the results, layer 4i + c in channel c
-// of result i, normalised to sum 1.
+// of result i, normalised to sum 1. The maps are read a row at a time and each result is
+// stored as one span, with the same quantisation a texel store does.
 void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     const Texture* index = c.Tex(kIndexMap);
     const Texture* weight = c.Tex(kWeightMap);
     int count = 1;
     for (int n = kMaxAlphaTextures; n > 1; --n)
-        if (c.IsKeywordEnabled("_COUNT_" + std::to_string(n))) {
+        if (c.IsKeywordEnabled(kCountKeywords[static_cast<std::size_t>(n)])) {
             count = n;
             break;
         }
@@ -123,18 +128,36 @@ void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     if (!first) return;
     if (y >= first->Height()) return;
     const int width = std::min(x1, first->Width());
+    if (x0 >= width) return;
+    const Vector4* indexRow = LoadTexelRow(index, y, width, 0);
+    const Vector4* weightRow = LoadTexelRow(weight, y, width, 1);
+    thread_local std::vector<float> packed;  // grown once, like the scratch rows
+    thread_local std::vector<LayerTexel> texels;
+    thread_local std::vector<float> scales;
+    const std::size_t n = static_cast<std::size_t>(width);
+    if (texels.size() < n) {
+        texels.resize(n);
+        scales.resize(n);
+    }
     for (int x = x0; x < width; ++x) {
-        const LayerTexel t = DecodeLayerTexel(LoadOrZero(index, x, y), LoadOrZero(weight, x, y));
-        const float total = t.Total();
-        const float scale = total > 0.0f ? 1.0f / total : 0.0f;
-        for (int i = 0; i < count; ++i) {
-            Texture* r = results[static_cast<std::size_t>(i)];
-            if (!r || x >= r->Width() || y >= r->Height()) continue;
-            Vector4 alpha;
-            float* a = &alpha.x;
-            for (int ch = 0; ch < 4; ++ch) a[ch] = t.WeightOf(4 * i + ch) * scale;
-            r->Store(x, y, alpha);
+        const std::size_t k = static_cast<std::size_t>(x);
+        texels[k] = DecodeLayerTexel(indexRow[x], weightRow[x]);
+        const float total = texels[k].Total();
+        scales[k] = total > 0.0f ? 1.0f / total : 0.0f;
+    }
+    for (int i = 0; i < count; ++i) {
+        Texture* r = results[static_cast<std::size_t>(i)];
+        if (!r || y >= r->Height()) continue;
+        const int end = std::min(width, r->Width());
+        if (x0 >= end) continue;
+        const int channels = r->Channels();
+        if (packed.size() < n * 4) packed.resize(n * 4);
+        float* out = packed.data();
+        for (int x = x0; x < end; ++x) {
+            const std::size_t k = static_cast<std::size_t>(x);
+            for (int ch = 0; ch < channels; ++ch) *out++ = texels[k].WeightOf(4 * i + ch) * scales[k];
         }
+        r->StoreSpan(x0, y, end - x0, packed.data());
     }
 }
 
