@@ -131,19 +131,25 @@ void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     if (x0 >= width) return;
     const Vector4* indexRow = LoadTexelRow(index, y, width, 0);
     const Vector4* weightRow = LoadTexelRow(weight, y, width, 1);
-    thread_local std::vector<float> packed;  // grown once, like the scratch rows
-    thread_local std::vector<LayerTexel> texels;
-    thread_local std::vector<float> scales;
+    // Each texel's normalised weights by position (WeightOf of every position the results
+    // hold), then each result's span.
+    const int positions = 4 * count;
+    thread_local std::vector<float> alphas;  // grown once, like the scratch rows
+    thread_local std::vector<float> packed;
     const std::size_t n = static_cast<std::size_t>(width);
-    if (texels.size() < n) {
-        texels.resize(n);
-        scales.resize(n);
-    }
+    if (alphas.size() < n * static_cast<std::size_t>(positions)) alphas.resize(n * static_cast<std::size_t>(positions));
+    if (packed.size() < n * 4) packed.resize(n * 4);
     for (int x = x0; x < width; ++x) {
-        const std::size_t k = static_cast<std::size_t>(x);
-        texels[k] = DecodeLayerTexel(indexRow[x], weightRow[x]);
-        const float total = texels[k].Total();
-        scales[k] = total > 0.0f ? 1.0f / total : 0.0f;
+        const LayerTexel t = DecodeLayerTexel(indexRow[x], weightRow[x]);
+        const float total = t.Total();
+        const float scale = total > 0.0f ? 1.0f / total : 0.0f;
+        float* a = alphas.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(positions);
+        std::fill(a, a + positions, 0.0f);
+        a[0] = t.base * scale;
+        // WeightOf takes the first slot naming a position, and position 0 is always the base.
+        for (int k = t.count - 1; k >= 0; --k)
+            if (const int pos = t.layer[static_cast<std::size_t>(k)]; pos > 0 && pos < positions)
+                a[pos] = t.weight[static_cast<std::size_t>(k)] * scale;
     }
     for (int i = 0; i < count; ++i) {
         Texture* r = results[static_cast<std::size_t>(i)];
@@ -151,11 +157,10 @@ void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
         const int end = std::min(width, r->Width());
         if (x0 >= end) continue;
         const int channels = r->Channels();
-        if (packed.size() < n * 4) packed.resize(n * 4);
         float* out = packed.data();
         for (int x = x0; x < end; ++x) {
-            const std::size_t k = static_cast<std::size_t>(x);
-            for (int ch = 0; ch < channels; ++ch) *out++ = texels[k].WeightOf(4 * i + ch) * scales[k];
+            const float* a = alphas.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(positions) + 4 * i;
+            for (int ch = 0; ch < channels; ++ch) *out++ = a[ch];
         }
         r->StoreSpan(x0, y, end - x0, packed.data());
     }
