@@ -36,7 +36,6 @@ constexpr PropertyId kResults[kMaxAlphaTextures] = {
 
 // The filter evaluator uses scratch rows 0 .. 3 and 9 .. 11.
 constexpr int kStrengthRow = 4;
-constexpr int kChannelRow = 5;
 
 Vector4 LoadOrZero(const Texture* t, int x, int y) {
     if (!t) return {};
@@ -45,7 +44,7 @@ Vector4 LoadOrZero(const Texture* t, int x, int y) {
 
 // Row y of a map as Vector4s, x clamped to the map as LoadOrZero clamps it: whole channel rows
 // where the map is as wide as the target, texel loads otherwise.
-const Vector4* LoadTexelRow(const Texture* t, int y, int width, int slot) {
+const Vector4* TexelRowOrZero(const Texture* t, int y, int width, int slot) {
     thread_local std::array<std::vector<Vector4>, 2> rows;  // grown once, like the scratch rows
     std::vector<Vector4>& r = rows[static_cast<std::size_t>(slot)];
     if (r.size() < static_cast<std::size_t>(width)) r.resize(static_cast<std::size_t>(width));
@@ -54,16 +53,11 @@ const Vector4* LoadTexelRow(const Texture* t, int y, int width, int slot) {
         std::fill(row, row + width, Vector4{});
         return row;
     }
-    const int ty = std::min(y, t->Height() - 1);
     if (t->Width() != width) {
         for (int x = 0; x < width; ++x) row[x] = LoadOrZero(t, x, y);
         return row;
     }
-    float* channel = ScratchRow(kChannelRow, static_cast<std::size_t>(width));
-    for (int c = 0; c < 4; ++c) {
-        LoadRow(*t, ty, c, channel);
-        for (int x = 0; x < width; ++x) row[x][c] = channel[x];
-    }
+    engine::LoadTexelRow(*t, std::min(y, t->Height() - 1), row);
     return row;
 }
 
@@ -74,8 +68,8 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     const int channel = static_cast<int>(c.Float(kChannel) + 0.5f);
     float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
     EvaluateFilterSetRow(p, row.y, row.width, row.height, strength);
-    const Vector4* indexRow = LoadTexelRow(p.indexMap, row.y, row.width, 0);
-    const Vector4* weightRow = LoadTexelRow(p.weightMap, row.y, row.width, 1);
+    const Vector4* indexRow = TexelRowOrZero(p.indexMap, row.y, row.width, 0);
+    const Vector4* weightRow = TexelRowOrZero(p.weightMap, row.y, row.width, 1);
     for (int x = 0; x < row.width; ++x) {
         Vector4 index = indexRow[x], weight = weightRow[x];
         const float a = strength[x] * (1.0f - std::min(weight.w, 1.0f));
@@ -129,8 +123,8 @@ void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     if (y >= first->Height()) return;
     const int width = std::min(x1, first->Width());
     if (x0 >= width) return;
-    const Vector4* indexRow = LoadTexelRow(index, y, width, 0);
-    const Vector4* weightRow = LoadTexelRow(weight, y, width, 1);
+    const Vector4* indexRow = TexelRowOrZero(index, y, width, 0);
+    const Vector4* weightRow = TexelRowOrZero(weight, y, width, 1);
     // Each texel's normalised weights by position (WeightOf of every position the results
     // hold), then each result's span.
     const int positions = 4 * count;
