@@ -8,7 +8,8 @@
 //   afterFrameMs       the slowest of the 30 frames after the finish (nothing is ridden);
 //   loadMs             reading and waking the scene, before the first frame;
 //   peakMB             the process's peak resident memory over load and composition, less what
-//                      it held before the load.
+//                      it held before the load (the first run of a process shows it: later
+//                      ones reuse what the allocator kept, so run one argument at a time).
 // Argument: worker threads (0 = all). RIVLO_BENCH_ASSETS names another asset root holding
 // scenes/ride.json (a world in the making).
 #include <benchmark/benchmark.h>
