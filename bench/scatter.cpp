@@ -8,7 +8,7 @@
 //                         collider on the root);
 //   ComposeScatter        a whole composition (2 detail stamps, 1 object stamp of 2,000 a
 //                         tile, 1 clear stamp) in the composing frame, then the frames to the
-//                         finish.
+//                         finish (the slowest of them) and 10 frames after it.
 // Argument: worker threads (0 = all).
 #include <benchmark/benchmark.h>
 
@@ -136,7 +136,7 @@ void BM_ComposeScatter(benchmark::State& state) {
     clear.filterSet.falloffFilter.filterType = FalloffFilter::FilterType::Box;
     clear.transform().SetPosition({256, 0, 256});
     clear.transform().SetLocalScale({60, 1, 60});
-    double later = 0;
+    double later = 0, after = 0;
     int frames = 0;
     for (auto _ : state) {
         scene.Compose();
@@ -151,10 +151,17 @@ void BM_ComposeScatter(benchmark::State& state) {
             ++n;
         }
         frames = wasBusy ? n : 0;
+        // The steady frames after the finish, with every object in place.
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            scene.Tick();
+            after = std::max(after, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
         state.ResumeTiming();
     }
     state.counters["framesToFinish"] = frames;
     state.counters["worstLaterFrameMs"] = later;
+    state.counters["afterFinishFrameMs"] = after;
 }
 BENCHMARK(BM_ComposeScatter)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
