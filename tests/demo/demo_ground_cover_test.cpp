@@ -17,15 +17,6 @@ struct DemoGroundCover : ::testing::Test, DemoWorld {
         ASSERT_EQ(world.scenes().activeSceneName(), "ride");
         Play(0.5);  // the composition, its readbacks and the object frames
     }
-    engine::TerrainTile* TileAt(float x, float z) {
-        std::vector<engine::TerrainTile*> tiles;
-        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
-        for (engine::TerrainTile* t : tiles) {
-            const engine::Bounds b = t->worldBounds();
-            if (x >= b.min().x && x < b.max().x && z >= b.min().z && z < b.max().z) return t;
-        }
-        return nullptr;
-    }
     // The grass density at world (x, z).
     int GrassAt(float x, float z) {
         engine::TerrainTile* t = TileAt(x, z);
