@@ -170,8 +170,8 @@ struct TreeEntry {
 // or as impostors by its distance.
 constexpr float kTreeCellSize = 64;
 
-// Pixels: the impostor picture of a tree prototype, two views of kImpostorPictureSide /2 ×
-// kImpostorPictureSide side by side.
+// Pixels along each side of a tree prototype's impostor picture: its two views are each half
+// as wide as high, side by side.
 constexpr int kImpostorPictureSide = 256;
 
 // A prototype's impostor picture, drawn again when its mesh changes.
