@@ -170,8 +170,8 @@ struct TreeEntry {
 // or as impostors by its distance.
 constexpr float kTreeCellSize = 64;
 
-// Pixels: the impostor picture of a tree prototype, two views of kImpostorPictureSide /2 ×
-// kImpostorPictureSide side by side.
+// Pixels along each side of a tree prototype's impostor picture: its two views are each half
+// as wide as high, side by side.
 constexpr int kImpostorPictureSide = 256;
 
 // A prototype's impostor picture, drawn again when its mesh changes.
@@ -790,10 +790,17 @@ private:
             TreeEntry* t = nullptr;
             if (auto it = trees_.find(tile); it != trees_.end()) t = &it->second;
             if (tile->terrainData->treeInstances.empty() && !t) continue;
+            if (!t) {
+                // The impostor pictures at once, however far the tile: drawing them costs a
+                // stall (the software renderer compiles for them), better taken with the
+                // scene's first frames than when the trees come into sight.
+                t = &trees_[tile];
+                for (const TreePrototype& p : tile->terrainData->treePrototypes)
+                    if (const TreePrototypeArt art = TreeArtOf(p); art.mesh) ImpostorPictureOf(world, art);
+            }
             const Bounds b = tile->worldBounds();
             const Vector3 nearest = Max(b.min(), Min(b.max(), view_.position));
             if (Distance(nearest, view_.position) > quality.treeDistance) continue;
-            if (!t) t = &trees_[tile];
             if (t->key == 0 || frame_ % 15 == 0) {
                 const std::uint64_t key = TreeBatchKey(*tile);
                 if (key != t->key) {
