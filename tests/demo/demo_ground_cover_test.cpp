@@ -35,7 +35,7 @@ TEST_F(DemoGroundCover, GrassGrowsOnTheMeadowsButNotOnTheRidingLine) {
     EXPECT_GT(GrassAt(-100, 60), 20) << "the flat meadow west of the course";
     EXPECT_GT(GrassAt(-120, 250), 20) << "the north-west meadow, south-east of the lake";
     EXPECT_EQ(GrassAt(0, 10), 0) << "the start and the riding line";
-    EXPECT_EQ(GrassAt(30, 120), 0) << "the S-bend";
+    EXPECT_EQ(GrassAt(30, 120), 0) << "the dirt track's bends";
 }
 
 TEST_F(DemoGroundCover, RocksLieOnTheSlopesAndNeverOnTheRidingLine) {
