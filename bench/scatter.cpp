@@ -10,13 +10,15 @@
 //                         tile, 1 clear stamp; with the second argument 1 also 3 tree stamps
 //                         at density 4, one keeping 4 m from the others' trees, one raising
 //                         the ground) in the composing frame, then the frames to the finish
-//                         (the slowest of them) and 10 frames after it.
+//                         (the slowest of them, in wall and main-thread CPU time) and 10
+//                         frames after it.
 // First argument: worker threads (0 = all).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -109,6 +111,14 @@ struct ScatterScene {
     std::vector<engine::TerrainTile*> tiles;
 };
 
+// CPU time of the calling thread: on a shared machine it shows a frame's own work where the
+// wall time also holds the waits for a core (it leaves out waits for the workers as well).
+double MainThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 void BM_DetailFilter(benchmark::State& state) {
     ScatterScene scene(static_cast<int>(state.range(0)));
     DetailStamp& grass = scene.Grass("Grass", true);
@@ -156,7 +166,7 @@ void BM_ComposeScatter(benchmark::State& state) {
     clear.filterSet.falloffFilter.filterType = FalloffFilter::FilterType::Box;
     clear.transform().SetPosition({256, 0, 256});
     clear.transform().SetLocalScale({60, 1, 60});
-    double later = 0, after = 0;
+    double later = 0, laterCpu = 0, after = 0;
     int frames = 0;
     for (auto _ : state) {
         scene.Compose();
@@ -166,8 +176,10 @@ void BM_ComposeScatter(benchmark::State& state) {
         int n = 0;
         while (SpawnProcessor::IsModifyingTerrain && n < 40) {
             const auto t0 = std::chrono::steady_clock::now();
+            const double c0 = MainThreadCpuMs();
             scene.Tick();
             later = std::max(later, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            laterCpu = std::max(laterCpu, MainThreadCpuMs() - c0);
             ++n;
         }
         frames = wasBusy ? n : 0;
@@ -181,6 +193,7 @@ void BM_ComposeScatter(benchmark::State& state) {
     }
     state.counters["framesToFinish"] = frames;
     state.counters["worstLaterFrameMs"] = later;
+    state.counters["worstLaterFrameCpuMs"] = laterCpu;
     state.counters["afterFinishFrameMs"] = after;
 }
 BENCHMARK(BM_ComposeScatter)->Args({2, 0})->Args({0, 0})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
