@@ -12,6 +12,7 @@
 
 #include "engine/scene/assets.hpp"
 #include "engine/scene/field_json.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain_session.hpp"
@@ -36,6 +37,36 @@ Json LayerJson(engine::World& world, const std::shared_ptr<engine::TerrainLayer>
     return Json::parse("{" + engine::FieldsToJson(engine::TypeInfoOf<engine::TerrainLayer>(), layer.get(), "") + "}");
 }
 
+// A template by its file under the asset root (else the file as it was read); null for one
+// made in code.
+Json TemplateJson(engine::World& world, const std::shared_ptr<engine::Template>& t) {
+    if (!t || t->source.empty()) return nullptr;
+    std::error_code ec;
+    const fs::path relative = fs::relative(t->source, world.assets().root(), ec);
+    if (!ec && !relative.empty() && *relative.begin() != "..") return relative.generic_string();
+    return t->source.generic_string();
+}
+
+Json TreesJson(engine::World& world, const TreeCopyData* trees) {
+    if (!trees) return nullptr;
+    Json prototypes = Json::array();
+    for (const TreePrototypeSerializable& p : trees->prototypes)
+        prototypes.push_back({{"bendFactor", p.bendFactor}, {"navMeshLod", p.navMeshLod}, {"template", TemplateJson(world, p.templateObject)}});
+    return {{"prototypes", prototypes}, {"dataSize", Size(trees->dataSize)}, {"positionsData", trees->positionsData},
+            {"randomsData", trees->randomsData}};
+}
+
+Json DetailsJson(engine::World& world, const DetailCopyData* details) {
+    if (!details) return nullptr;
+    Json layers = Json::array();
+    for (const DetailCopyData::Layer& l : details->layers) {
+        Json prototype = Json::parse("{" + engine::FieldsToJson(engine::TypeInfoOf<DetailPrototypeSerializable>(), &l.prototype, "") + "}");
+        prototype["prototype"] = TemplateJson(world, l.prototype.prototype);
+        layers.push_back({{"prototype", prototype}, {"dataSize", Size(l.dataSize)}, {"bytes", l.bytes}});
+    }
+    return {{"layers", layers}};
+}
+
 // One field a line, so that the file reads (and diffs) field by field.
 std::string AssetText(engine::World& world, const CopyStamp& c) {
     Json layers = Json::array();
@@ -43,6 +74,8 @@ std::string AssetText(engine::World& world, const CopyStamp& c) {
     const std::pair<const char*, Json> fields[] = {
         {"layers", layers},
         {"heightRenorm", {c.heightRenorm.x, c.heightRenorm.y}},
+        {"treeData", TreesJson(world, c.treeData.get())},
+        {"detailData", DetailsJson(world, c.detailData.get())},
         {"heightSize", Size(c.heightSize)},
         {"indexWeightSize", Size(c.indexWeightSize)},
         {"holeSize", Size(c.holeSize)},
@@ -95,8 +128,28 @@ CLI::App* AddCopyCommand(CLI::App& app, CopyOptions& o) {
     cmd->add_option("--scene", o.scene, "scene file")->required()->check(CLI::ExistingFile);
     cmd->add_option("--region", o.region, "the area: X,Z,W,H in metres (−x, −z corner, width, depth)")->required();
     cmd->add_option("--out", o.out, "copy-stamp asset (JSON) to write")->required();
+    cmd->add_option("--parts", o.parts, "what to capture, a list of: heights, texturing, holes, trees, details (all by default)");
     cmd->add_option("--threads", o.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     return cmd;
+}
+
+bool ParseCopyParts(const std::string& text, CopyParts& parts, std::string& error) {
+    parts = {false, false, false, false, false};
+    const std::pair<const char*, bool*> words[] = {{"heights", &parts.heights}, {"texturing", &parts.texturing},
+                                                   {"holes", &parts.holes}, {"trees", &parts.trees},
+                                                   {"details", &parts.details}};
+    std::istringstream list(text);
+    std::string word;
+    while (std::getline(list, word, ',')) {
+        bool known = false;
+        for (const auto& [name, flag] : words)
+            if (word == name) known = *flag = true;
+        if (!known) {
+            error = "--parts: \"" + word + "\" is not one of heights, texturing, holes, trees, details";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& error) {
@@ -123,7 +176,8 @@ bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& e
 int RunCopy(const CopyOptions& o) {
     CopyRegion region;
     std::string error;
-    if (!ParseCopyRegion(o.region, region, error)) {
+    CopyParts parts;
+    if (!ParseCopyRegion(o.region, region, error) || !ParseCopyParts(o.parts, parts, error)) {
         std::cerr << "rivlo copy: " << error << '\n';
         return 2;
     }
@@ -134,7 +188,7 @@ int RunCopy(const CopyOptions& o) {
     }
     engine::World& world = session.world();
     const std::vector<engine::TerrainTile*> tiles = session.composer().terrains();
-    const CopyCapture capture = CaptureCopy(tiles, region);
+    const CopyCapture capture = CaptureCopy(tiles, region, parts);
     if (!capture.copy) {
         std::cerr << "rivlo copy: " << o.scene.string() << ": --region " << o.region << ": " << capture.error << '\n';
         return 1;
@@ -147,11 +201,14 @@ int RunCopy(const CopyOptions& o) {
     std::cout << "copied " << capture.region.width << " x " << capture.region.depth << " m from (" << capture.region.x
               << ", " << capture.region.z << ") into " << o.out.string() << ": heights " << c.heightSize.x << " x "
               << c.heightSize.y << ", " << c.layers.size() << " layers, " << (capture.holes ? "holes" : "no holes")
-              << '\n';
+              << ", " << (c.treeData ? c.treeData->prototypes.size() : 0) << " tree prototypes, "
+              << (c.detailData ? c.detailData->layers.size() : 0) << " detail layers\n";
     if (capture.layersDropped > 0)
         std::cout << "  " << capture.layersDropped << " texels named layers beyond the 32 a copy can hold\n";
-    std::cout << "paste it in place with a CopyPasteStamp (\"version\": 2) at position " << Numbers(capture.position)
-              << " with scale " << Numbers(capture.scale) << '\n';
+    std::cout << "paste it in place with a CopyPasteStamp (\"version\": 2";
+    if (c.treeData) std::cout << ", \"applyTrees\": true";
+    if (c.detailData) std::cout << ", \"applyDetails\": true";
+    std::cout << ") at position " << Numbers(capture.position) << " with scale " << Numbers(capture.scale) << '\n';
     return 0;
 }
 

@@ -94,17 +94,17 @@ TEST(ComposeCommand, ABadSceneGivesAnErrorAndNoOutput) {
         EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos) << entry.path();
 }
 
-TEST(ComposeCommand, TheRidingWorldGivesFourTilesWithTheirLayersAndMaps) {
+TEST(ComposeCommand, TheRidingWorldGivesNineTilesWithTheirLayersAndMaps) {
     if (!fs::exists(rivlo_test_support::RivloProgram())) GTEST_SKIP() << "the rivlo program is not built beside the tests";
     const fs::path out = Scratch("ride");
     ASSERT_EQ(Compose(fs::path(RIVLO_SOURCE_DIR) / "assets/scenes/ride.json", out, out.string() + ".log"), 0)
         << Read(out.string() + ".log");
     const nlohmann::json summary = nlohmann::json::parse(Read(out / "summary.json"));
-    ASSERT_EQ(summary["tiles"].size(), 4u);
+    ASSERT_EQ(summary["tiles"].size(), 9u);
     for (const nlohmann::json& tile : summary["tiles"]) {
         SCOPED_TRACE(tile["path"].get<std::string>());
-        EXPECT_EQ(tile["heightmapResolution"], 257);
-        EXPECT_EQ(tile["alphamapResolution"], 256);
+        EXPECT_EQ(tile["heightmapResolution"], 513);
+        EXPECT_EQ(tile["alphamapResolution"], 512);
         EXPECT_EQ(tile["layers"], nlohmann::json({"Dirt", "Grass", "Rock", "Sand"}));
         ASSERT_EQ(tile["files"]["alpha"].size(), 1u);
         for (const std::string& file : {tile["files"]["height"].get<std::string>(), tile["files"]["normal"].get<std::string>(),

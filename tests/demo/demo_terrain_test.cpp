@@ -124,16 +124,18 @@ TEST_F(DemoTerrain, TheBikeFallsThroughThePitHoleWhereThePictureShowsIt) {
     auto* collider = world.Find("Terrain/SouthWest")->GetComponent<engine::HeightFieldCollider>();
     ASSERT_NE(collider, nullptr);
     const engine::Vector3 corner = tile->GetPosition();
-    const int cx = static_cast<int>(-20 - corner.x), cz = static_cast<int>(80 - corner.z);  // 1 m cells
-    int cut = 0;
-    for (int z = cz - 10; z < cz + 10; ++z)
-        for (int x = cx - 10; x < cx + 10; ++x) {
+    const float cellsPerMetre = static_cast<float>(tile->terrainData->holesResolution()) / tile->terrainData->size.x;
+    const int cx = static_cast<int>((-20 - corner.x) * cellsPerMetre), cz = static_cast<int>((80 - corner.z) * cellsPerMetre);
+    const int reach = static_cast<int>(10 * cellsPerMetre);
+    float cutArea = 0;  // square metres
+    for (int z = cz - reach; z < cz + reach; ++z)
+        for (int x = cx - reach; x < cx + reach; ++x) {
             EXPECT_EQ(collider->IsHoleCell(x, z), tile->terrainData->IsHole(x, z)) << x << ", " << z;
-            cut += tile->terrainData->IsHole(x, z) ? 1 : 0;
+            cutArea += tile->terrainData->IsHole(x, z) ? 1 / (cellsPerMetre * cellsPerMetre) : 0;
         }
-    EXPECT_GT(cut, 40) << "a pit a bike fits through";
-    EXPECT_LT(cut, 80);
-    EXPECT_FALSE(tile->terrainData->IsHole(cx + 7, cz)) << "the pit's slope is solid";
+    EXPECT_GT(cutArea, 40) << "a pit a bike fits through";
+    EXPECT_LT(cutArea, 80);
+    EXPECT_FALSE(tile->terrainData->IsHole(cx + static_cast<int>(7 * cellsPerMetre), cz)) << "the pit's slope is solid";
 
     // The sport bike, dropped over the middle of the pit, falls through the ground; a ball on
     // the meadow beside it stays on the ground.

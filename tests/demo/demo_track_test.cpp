@@ -22,7 +22,7 @@ struct DemoTrack : ::testing::Test, DemoWorld {
         ASSERT_EQ(world.scenes().activeSceneName(), "ride");
         Play(0.1);
     }
-    // The 8-bit weight of `layer` in the 1 m alpha cell holding world point (x, z).
+    // The 8-bit weight of `layer` in the alpha cell holding world point (x, z).
     int LayerAt(const std::shared_ptr<engine::TerrainLayer>& layer, float x, float z) {
         std::vector<engine::TerrainTile*> tiles;
         world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
@@ -32,7 +32,9 @@ struct DemoTrack : ::testing::Test, DemoWorld {
             const int slot = TerrainUtil::FindTextureChannelIndex(*t, layer);
             if (slot < 0) return 0;
             const engine::RenderTexture& a = t->terrainData->alphamapTexture(slot / 4);
-            const int cx = static_cast<int>(x - b.min().x), cz = static_cast<int>(z - b.min().z);
+            const float cellsPerMetre = static_cast<float>(a.Width()) / t->terrainData->size.x;
+            const int cx = static_cast<int>((x - b.min().x) * cellsPerMetre);
+            const int cz = static_cast<int>((z - b.min().z) * cellsPerMetre);
             return static_cast<int>(a.LoadChannel(cx, cz, slot % 4) * 255.0f + 0.5f);
         }
         return -1;

@@ -10,6 +10,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/copy/paste_kernels.hpp"
+#include "terrain/copy/scale_snap.hpp"
 #include "terrain/core/height_stamp_common.hpp"
 #include "terrain/core/occlusion_data.hpp"
 #include "terrain/core/paint_falloff_area.hpp"
@@ -21,28 +22,6 @@
 namespace rivlo {
 
 using engine::Vector3;
-
-namespace {
-
-// Snaps the stamp's scale for one paste (when asked) and puts it back afterwards.
-class ScaleSnap {
-public:
-    ScaleSnap(CopyPasteStamp& s, const engine::TerrainTile& tile, int textureSize)
-        : transform_(s.transform()), saved_(transform_.localScale()) {
-        if (s.pixelQuantization) CopyPasteStamp::SetTerrainScale(transform_, tile, textureSize);
-    }
-    ~ScaleSnap() {
-        if (transform_.localScale() != saved_) transform_.SetLocalScale(saved_);
-    }
-    ScaleSnap(const ScaleSnap&) = delete;
-    ScaleSnap& operator=(const ScaleSnap&) = delete;
-
-private:
-    engine::Transform& transform_;
-    Vector3 saved_;
-};
-
-}  // namespace
 
 void CopyPasteStamp::Reflect(engine::Reflector<CopyPasteStamp>& r) {
     Stamp::ReflectStamp(r);

@@ -1,8 +1,9 @@
 #pragma once
 // A stored piece of terrain, captured from tiles (`rivlo copy`) and pasted back by copy-paste
-// stamps: its heights, layer cover and holes as raw texel bytes, and the layers its index map
-// refers to by position. A data asset ({"type": "CopyStamp", "fields": {...}}); the bytes are
-// saved as base64 text and become textures the first time a stamp uses the copy.
+// stamps: its heights, layer cover and holes as raw texel bytes, the layers its index map refers
+// to by position, and optionally its trees and details (copy_vegetation.hpp). A data asset
+// ({"type": "CopyStamp", "fields": {...}}); the bytes are saved as base64 text and become
+// textures the first time a stamp uses the copy.
 //
 // Stored texel layouts (rows from y = 0 up, texels left to right, no gaps, no mips):
 //   heightData              R16: 2 bytes a texel, little-endian, heightSize texels
@@ -17,36 +18,24 @@
 #include <vector>
 
 #include "engine/core/vector.hpp"
-#include "engine/gpu/texture_2d.hpp"
-#include "engine/scene/type_info.hpp"
 #include "engine/terrain/terrain_layer.hpp"
-
-namespace engine {
-class Log;
-}
+#include "terrain/copy/copy_texels.hpp"
+#include "terrain/copy/copy_vegetation.hpp"
 
 namespace rivlo {
-
-// Width and height of a stored texture, in texels; 0 × 0 when the copy has none.
-struct TexelSize {
-    int x = 0;
-    int y = 0;
-    static void Reflect(engine::Reflector<TexelSize>& r) { r.Field("x", &TexelSize::x).Field("y", &TexelSize::y); }
-    bool operator==(const TexelSize&) const = default;
-};
 
 inline constexpr const char* kCopyHeightMapName = "CopyStampHeightMap";
 inline constexpr const char* kCopyIndexMapName = "CopyStampIndexMap";
 inline constexpr const char* kCopyWeightMapName = "CopyStampWeightMap";
 inline constexpr const char* kCopyHoleMapName = "CopyStampHoleMap";
-// Largest stored texture side.
-inline constexpr int kMaxCopySize = 8192;
 
 struct CopyStamp {
     static constexpr const char* kTypeName = "CopyStamp";
 
     std::vector<std::shared_ptr<engine::TerrainLayer>> layers;
     engine::Vector2 heightRenorm{1, 0};
+    std::shared_ptr<TreeCopyData> treeData;      // none: no trees stored
+    std::shared_ptr<DetailCopyData> detailData;  // none: no details stored
     std::string heightData;  // base64 of the raw texels (layouts above); empty: none
     std::string indexData;
     std::string weightData;
@@ -64,14 +53,17 @@ struct CopyStamp {
     static void Reflect(engine::Reflector<CopyStamp>& r);
 
     // A copy of the textures given (R16 heights, RGBA8 index and weight maps, R8 holes; any may
-    // be null, and the index and weight maps count only together), their bytes stored as above.
+    // be null, and the index and weight maps count only together), their bytes stored as above,
+    // with the trees and details given (either may be null).
     static std::shared_ptr<CopyStamp> Create(const engine::Texture* height, const engine::Texture* index,
                                              const engine::Texture* weight, const engine::Texture* hole,
                                              std::vector<std::shared_ptr<engine::TerrainLayer>> tLayers,
-                                             engine::Vector2 heightRenorm);
+                                             engine::Vector2 heightRenorm,
+                                             std::shared_ptr<TreeCopyData> treeData = nullptr,
+                                             std::shared_ptr<DetailCopyData> detailData = nullptr);
 
     // Builds each texture that is not built yet from its bytes: no mips, clamped, no longer
-    // readable; the index map point-filtered. Bytes that are not base64 or do not match their
+    // readable; the index map point-filtered; then those of the trees and details. Bytes that are not base64 or do not match their
     // size are reported to `log` (when given) and leave that texture unbuilt.
     void Unpack(engine::Log* log = nullptr);
 

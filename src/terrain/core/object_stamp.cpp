@@ -21,7 +21,9 @@
 #include "terrain/core/spawn_processor.hpp"
 #include "terrain/core/spawn_records.hpp"
 #include "terrain/core/splat_stamps.hpp"
+#include "terrain/core/terrain_util.hpp"
 #include "terrain/trees/poisson_source.hpp"
+#include "terrain/trees/tree_kernels.hpp"
 
 namespace rivlo {
 
@@ -124,6 +126,7 @@ void ObjectStamp::OnEnable() {
 void ObjectStamp::OnDestroy() {
     material.reset();
     heightModMat.reset();
+    splatModMat.reset();
     RevealHiddenObjects();
 }
 
@@ -363,11 +366,9 @@ void ObjectStamp::ApplyObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionDa
 
 // Raises (or lowers) the ground around the objects: the stored height gains amount / RealHeight
 // at each object, falling off to nothing at heightModWidth metres.
-void ObjectStamp::ProcessObjectStamp(ObjectData& td, ObjectJobs&, OcclusionData& od) {
-    if (!poissonDisk || prototypes.empty() || heightModAmount == 0 || !td.terrain || !td.heightMap || !od.currentObjectSDF)
-        return;
+void ObjectStamp::ApplyHeightEffect(ObjectData& td, OcclusionData& od) {
+    if (!td.heightMap) return;
     engine::GpuDevice& gpu = world().gpu();
-    EnsureTreeKernels(gpu);
     if (!heightModMat) heightModMat = gpu.CreateMaterial(kTreeHeightModShader);
     if (!heightModMat) return;
     const engine::TerrainData& data = *td.terrain->terrainData;
@@ -383,6 +384,44 @@ void ObjectStamp::ProcessObjectStamp(ObjectData& td, ObjectJobs&, OcclusionData&
     gpu.Blit(*tmp, *td.heightMap);
     gpu.SetActive(nullptr);
     gpu.ReleaseTemporary(tmp);
+}
+
+// Paints `layer` around the objects: layerWeight at each object, falling off to nothing at
+// layerWidth metres, wherever the texture lock leaves room. Unlike the trees' layer effect it
+// never applies the filter set and ignores the occlusion mask: the objects stand where they
+// stand, and the ground under them follows.
+void ObjectStamp::ApplyLayerEffect(ObjectData& td, OcclusionData& od) {
+    if (!td.indexMap || !td.weightMap) return;
+    engine::TerrainTile& tile = *td.terrain;
+    const int index = TerrainUtil::FindTextureChannelIndex(tile, layer);
+    if (index < 0) return;
+    engine::GpuDevice& gpu = world().gpu();
+    if (!splatModMat) splatModMat = gpu.CreateMaterial(kTreeSplatModShader);
+    if (!splatModMat) return;
+    engine::Material& m = *splatModMat;
+    RenderTexture* nextIndex = gpu.GetTemporary(td.indexMap->Desc());
+    RenderTexture* nextWeight = gpu.GetTemporary(td.weightMap->Desc());
+    m.SetTexture("_TreeSDF", od.currentObjectSDF);
+    m.SetTexture("_IndexMap", td.indexMap);
+    m.SetTexture("_WeightMap", td.weightMap);
+    m.SetTexture("_PlacementMask", nullptr);
+    m.SetFloat("_MaskSize", static_cast<float>(od.terrainMask ? od.terrainMask->Width() : 512));
+    m.SetFloat("_Amount", layerWeight);
+    m.SetFloat("_Width", static_cast<float>(td.indexMap->Width()) / tile.terrainData->size.x * layerWidth);
+    m.SetFloat("_Index", static_cast<float>(index));
+    gpu.Draw({nextIndex, nextWeight}, m, 0);
+    gpu.Blit(*nextIndex, *td.indexMap);
+    gpu.Blit(*nextWeight, *td.weightMap);
+    gpu.SetActive(nullptr);
+    gpu.ReleaseTemporary(nextIndex);
+    gpu.ReleaseTemporary(nextWeight);
+}
+
+void ObjectStamp::ProcessObjectStamp(ObjectData& td, ObjectJobs&, OcclusionData& od) {
+    if (!poissonDisk || prototypes.empty() || !td.terrain || !td.terrain->terrainData || !od.currentObjectSDF) return;
+    EnsureTreeKernels(world().gpu());
+    if (heightModAmount != 0) ApplyHeightEffect(td, od);
+    if (layer && layerWeight > 0) ApplyLayerEffect(td, od);
 }
 
 }  // namespace rivlo

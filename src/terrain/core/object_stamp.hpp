@@ -115,6 +115,7 @@ public:
     std::vector<SpawnedInstance> spawnedInstances;  // placed since the tile's last composition
     std::unique_ptr<engine::Material> material;
     std::unique_ptr<engine::Material> heightModMat;
+    std::unique_ptr<engine::Material> splatModMat;
     engine::ObjectHandle parentObject;  // the container objects are placed under
     std::vector<ParentObjectEntry> parentObjects;
     TileDictionary<engine::RenderTexture*> sdfs;
@@ -139,7 +140,7 @@ public:
     engine::RenderTexture* GetSDF(engine::TerrainTile* t) override;
 
     void ApplyObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionData& od) override;
-    // The height effect around the tile's objects (the layer effect is not built).
+    // The height and layer effects around the tile's objects.
     void ProcessObjectStamp(ObjectData& td, ObjectJobs& jobs, OcclusionData& od) override;
     void ApplyObjectClear(ObjectData&) override {}
     bool NeedObjectClear() const override { return false; }
@@ -167,6 +168,8 @@ public:
 
 private:
     void ParentFor(engine::TerrainTile& tile);
+    void ApplyHeightEffect(ObjectData& td, OcclusionData& od);
+    void ApplyLayerEffect(ObjectData& td, OcclusionData& od);
 };
 
 std::span<const engine::EnumEntry> EnumEntries(ObjectStamp::Lock*);

@@ -87,4 +87,12 @@ int TerrainUtil::FindTextureChannelIndex(const engine::TerrainTile& terrain,
     return -1;
 }
 
+int TerrainUtil::FindTreeIndex(const engine::TerrainTile& terrain, const std::shared_ptr<engine::Template>& templateObject) {
+    if (!terrain.terrainData || !templateObject) return -1;
+    const auto& prototypes = terrain.terrainData->treePrototypes;
+    for (std::size_t i = 0; i < prototypes.size(); ++i)
+        if (prototypes[i].prefab == templateObject) return static_cast<int>(i);
+    return -1;
+}
+
 }  // namespace rivlo

@@ -9,6 +9,7 @@
 #include "engine/core/vector.hpp"
 
 namespace engine {
+class Template;
 class TerrainTile;
 class Transform;
 struct TerrainLayer;
@@ -44,6 +45,8 @@ struct TerrainUtil {
     // Position of the layer (the same object) in the tile's layers, or −1.
     static int FindTextureChannelIndex(const engine::TerrainTile& terrain,
                                        const std::shared_ptr<engine::TerrainLayer>& layer);
+    // The first index of the tile's tree prototypes whose template is that very template, or −1.
+    static int FindTreeIndex(const engine::TerrainTile& terrain, const std::shared_ptr<engine::Template>& templateObject);
 };
 
 }  // namespace rivlo

@@ -1,6 +1,6 @@
 // Object stamps on the scatter world: the per-frame budget, containers, objects on the
 // ground, re-compositions that replace rather than add, bounded compositions that keep other
-// tiles' objects, and a template index out of range.
+// tiles' objects, a template index out of range, and the ground effects around objects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +10,9 @@
 #include "engine/gpu/texture_2d.hpp"
 #include "terrain/core/object_filter_kernel.hpp"
 #include "terrain/core/object_stamp.hpp"
+#include "terrain/core/terrain_util.hpp"
 #include "terrain/scatter/scatter_world.hpp"
+#include "terrain/splat/splat_world.hpp"
 
 using namespace rivlo;
 using namespace rivlo::test;
@@ -139,4 +141,36 @@ TEST(ObjectScatter, TheHeightEffectRaisesTheGroundUnderTheObjectsTheyStandOn) {
         ASSERT_NEAR(t.SampleHeight(p), 2.0f, 0.1f) << "the ground raised under it";
     }
     EXPECT_NEAR(w.tiles[0]->SampleHeight({3, 0, 3}), 0.0f, 1e-3f) << "far from every object";
+}
+
+TEST(ObjectScatter, TheLayerEffectPaintsItsLayerAroundEveryObjectOnly) {
+    for (const float weight : {1.0f, 0.0f}) {
+        ScatterWorld w(2, 0);
+        AddTextureStamp(w, "Grass", Layer("Grass"));
+        ObjectStamp& s = AddRocks(w, 40);
+        s.layer = Layer("Dirt");
+        s.layerWeight = weight;
+        s.layerWidth = 4;
+        w.ComposeAll();
+        w.Tick(3);
+        ASSERT_EQ(Placed(w), 160u);
+        for (engine::TerrainTile* t : w.tiles) ASSERT_EQ(TerrainUtil::FindTextureChannelIndex(*t, s.layer), 1);
+        for (engine::Transform* rock : Container(w)->transform().children()) {
+            const engine::Vector3 p = rock->position();
+            const int tx = p.x >= 256 ? 1 : 0, tz = p.z >= 256 ? 1 : 0;
+            const engine::TerrainTile& t = *w.tiles[static_cast<std::size_t>(2 * tz + tx)];
+            // Alpha cells of 0.5 m.
+            const int cx = static_cast<int>((p.x - 256.0f * static_cast<float>(tx)) * 2.0f);
+            const int cz = static_cast<int>((p.z - 256.0f * static_cast<float>(tz)) * 2.0f);
+            if (weight > 0) {
+                EXPECT_GT(AlphaCode(t, cx, cz, 1), 240) << "dirt under the rock at " << p.x << "," << p.z;
+                EXPECT_GT(AlphaCode(t, cx + 4, cz, 1), 200) << "and 2 m beside it";
+            } else {
+                EXPECT_EQ(AlphaCode(t, cx, cz, 1), 0) << "a layer weight of 0 paints nothing";
+            }
+        }
+        // The rocks stand about 40 m apart: between them the grass is untouched.
+        EXPECT_EQ(AlphaCode(*w.tiles[0], 6, 6, 1), 0);
+        EXPECT_EQ(AlphaCode(*w.tiles[0], 6, 6, 0), 255);
+    }
 }
