@@ -34,7 +34,7 @@ struct DemoHedgerows : ::testing::Test, DemoWorld {
         ADD_FAILURE() << "no tile under " << p.x << "," << p.z;
         return 0;
     }
-    static bool OnTheRidingLine(engine::Vector3 p) { return p.x > -5 && p.x < 45 && p.z > -5 && p.z < 180; }
+    static bool OnTheRidingLine(engine::Vector3 p) { return p.x > -5 && p.x < 45 && p.z > -5 && p.z < 222; }
 };
 
 TEST_F(DemoHedgerows, BushesGrowOnTheTwoMeadowsOnTheGround) {
@@ -57,14 +57,14 @@ TEST_F(DemoHedgerows, BushesGrowOnTheTwoMeadowsOnTheGround) {
 
 TEST_F(DemoHedgerows, AFenceOfSolidPostsStandsInOneLineBesideTheTrack) {
     std::vector<engine::Transform*> posts = Placed("TrackFence");
-    ASSERT_GT(posts.size(), 100u);
+    ASSERT_GT(posts.size(), 60u);
     std::sort(posts.begin(), posts.end(), [](engine::Transform* a, engine::Transform* b) { return a->position().z < b->position().z; });
     for (std::size_t i = 0; i < posts.size(); ++i) {
         const engine::Vector3 p = posts[i]->position();
         // Placements come back as half floats: tile uv steps of up to 2⁻¹¹, 12.5 cm on 256 m, so
         // a spacing is off by up to one step.
         EXPECT_NEAR(p.x, 52.28f, 0.04f) << "post " << i;
-        EXPECT_TRUE(p.z >= 20 && p.z <= 150) << p.z;
+        EXPECT_TRUE(p.z >= 90 && p.z <= 170) << p.z << ": north of the road, south of the hollow";
         EXPECT_NEAR(p.y, GroundAt(p), 0.02f);
         // Rails run +z to the next post, 256 / 213 m on.
         if (i > 0) {

@@ -14,10 +14,10 @@ constexpr RenderQuality kLow{.resolutionScale = 0.5f, .shadows = false, .shadowM
                              .terrainCells = 64, .terrainLodDistance = 30, .meshDetail = 0, .grassCellStep = 8,
                              .grassDistance = 20, .treeDistance = 150, .treeImpostorDistance = 40};
 constexpr RenderQuality kMedium{.resolutionScale = 0.75f, .shadows = true, .shadowMapSize = 1024, .drawDistance = 400,
-                                .terrainCells = 64, .terrainLodDistance = 80, .meshDetail = 1, .grassCellStep = 2,
+                                .terrainCells = 64, .terrainLodDistance = 100, .meshDetail = 1, .grassCellStep = 2,
                                 .grassDistance = 50, .treeDistance = 400, .treeImpostorDistance = 100};
 constexpr RenderQuality kHigh{.resolutionScale = 1.0f, .shadows = true, .shadowMapSize = 2048, .drawDistance = 1000,
-                              .terrainCells = 128, .terrainLodDistance = 120, .meshDetail = 2, .grassCellStep = 1,
+                              .terrainCells = 128, .terrainLodDistance = 200, .meshDetail = 2, .grassCellStep = 1,
                               .grassDistance = 80, .treeDistance = 600, .treeImpostorDistance = 200};
 
 bool SameName(std::string_view a, std::string_view b) {
