@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -82,6 +84,9 @@ struct BikeScene {
     std::vector<rivlo::RivloBikeController*> bikes;
     std::vector<Rigidbody*> bodies;
     long gearChanges = 0;  // OnGearChange of every bike: each shift starts the 0.3 s drive pause
+    // FNV-1a of every bike's world poses after the warm-up: the same for any thread count, and
+    // unchanged by work on speed that keeps the arithmetic.
+    std::uint64_t warmPoseHash = 0;
     bool ok = false;
     std::string error;
 
@@ -153,7 +158,29 @@ struct BikeScene {
             world->Tick(kFrame);
             if (i % 60 == 59) Wrap();
         }
+        warmPoseHash = PoseHash();
         ok = true;
+    }
+
+    std::uint64_t PoseHash() const {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        auto add = [&h](const void* bytes, std::size_t size) {
+            for (std::size_t i = 0; i < size; ++i) h = (h ^ static_cast<const unsigned char*>(bytes)[i]) * 0x100000001b3ull;
+        };
+        std::vector<const Transform*> stack;
+        for (const Rigidbody* b : bodies) {
+            stack.push_back(&b->transform());
+            while (!stack.empty()) {
+                const Transform* t = stack.back();
+                stack.pop_back();
+                const Vector3 p = t->position();
+                const Quaternion q = t->rotation();
+                add(&p, sizeof p);
+                add(&q, sizeof q);
+                for (const Transform* c : t->children()) stack.push_back(c);
+            }
+        }
+        return h;
     }
 
     // Moves the bikes that rode past the far end back onto the same waves.
@@ -202,6 +229,9 @@ void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
         static_cast<double>(scene.gearChanges - shiftsBefore) / static_cast<double>(frames);
     state.counters["mean vz"] = speed / n;
     state.counters["grounded"] = grounded / n;
+    char label[40];
+    std::snprintf(label, sizeof label, "poses %016llx", static_cast<unsigned long long>(scene.warmPoseHash));
+    state.SetLabel(label);
 }
 
 // {bikes, worker threads}: 1, 100 and 1000 bikes on one thread, and 1000 on 8.

@@ -26,6 +26,8 @@ public:
     // from), or null.
     static Camera* Main(const World& world);
 
+    void OnEnable() override;
+
     static void Reflect(Reflector<Camera>& r) {
         r.Field("fieldOfView", &Camera::fieldOfView)
             .Field("nearClipPlane", &Camera::nearClipPlane)

@@ -197,6 +197,17 @@ int LayerGroup(const BodyRecord& b) {
 }  // namespace
 
 struct PhysicsWorld::Impl {
+    // Bullet builds its contact and algorithm pools whole, and writing their free lists touches
+    // every page: 4096 of each (its default) cost a few milliseconds at every world's start.
+    // Past the pools Bullet allocates through the block pool, which keeps steady frames
+    // allocation-free as well, so smaller pools only move where the blocks come from.
+    static btDefaultCollisionConstructionInfo CollisionConfigurationInfo() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     explicit Impl(World& w, PhysicsSettings& s) : owner(w), settings(s) {
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&contactPairs);
         dynamics.setGravity(btVector3(0, 0, 0));
@@ -214,7 +225,7 @@ struct PhysicsWorld::Impl {
     World& owner;
     PhysicsSettings& settings;
     const bool pooledMemory = physics_detail::InstallBulletBlockPool();  // before any Bullet object
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{CollisionConfigurationInfo()};
     ContactPairFilter contactPairs;  // outlives the broadphase that calls it
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;

@@ -15,17 +15,21 @@ void SceneObject::SetLayer(int layer) {
 SceneObject::SceneObject(World& world, std::string name)
     : world_(&world),
       name_(std::move(name)),
-      transform_(*this),
+      transforms_(&world.transformPool()),
+      transform_(transforms_->Create(*this)),
       slots_(&world.objectSlots()),
       slot_(slots_->Acquire(this)) {}
 
-SceneObject::~SceneObject() { slots_->Release(slot_); }
+SceneObject::~SceneObject() {
+    transforms_->Destroy(transform_);
+    slots_->Release(slot_);
+}
 
 void SceneObject::SetActive(bool active) { world_->SetObjectActive(*this, active); }
 
 std::string SceneObject::path() const {
     std::string p = name_;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->sceneObject().name() + "/" + p;
+    for (const Transform* t = transform_->parent(); t; t = t->parent()) p = t->sceneObject().name() + "/" + p;
     return p;
 }
 

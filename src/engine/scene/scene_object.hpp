@@ -11,6 +11,7 @@
 #include "engine/scene/hide_flags.hpp"
 #include "engine/scene/object_handle.hpp"
 #include "engine/scene/transform.hpp"
+#include "engine/scene/transform_pool.hpp"
 
 namespace engine {
 
@@ -40,8 +41,8 @@ public:
     // Activation cascades through the children, with their callbacks, in hierarchy order.
     void SetActive(bool active);
 
-    Transform& transform() { return transform_; }
-    const Transform& transform() const { return transform_; }
+    Transform& transform() { return *transform_; }
+    const Transform& transform() const { return *transform_; }
     World& world() const { return *world_; }
     ObjectHandle handle() const { return ObjectHandle(slots_, slot_); }
     std::uint64_t id() const { return id_; }
@@ -106,7 +107,8 @@ private:
     bool root_ = false;    // in the world's list of roots
     Template* template_ = nullptr;
     std::uint64_t id_ = 0;
-    Transform transform_;
+    TransformPool* transforms_;  // the pool of the world, shared by its templates
+    Transform* transform_;
     std::vector<std::unique_ptr<Component>> components_;
     ObjectSlots* slots_;   // the table of the world, shared by its templates
     ObjectSlots::Id slot_;  // released when destroyed, so that handles answer null

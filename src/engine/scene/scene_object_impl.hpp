@@ -15,7 +15,7 @@ template <typename T>
 T* SceneObject::GetComponentInChildren(bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate()) return nullptr;
     if (T* t = GetComponent<T>()) return t;
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_->children())
         if (T* t = child->sceneObject().GetComponentInChildren<T>(includeInactive)) return t;
     return nullptr;
 }
@@ -24,13 +24,13 @@ template <typename T>
 void SceneObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate()) return;
     GetComponents<T>(out);
-    for (Transform* child : transform_.children())
+    for (Transform* child : transform_->children())
         child->sceneObject().GetComponentsInChildren<T>(out, includeInactive);
 }
 
 template <typename T>
 T* SceneObject::GetComponentInParent(bool includeInactive) const {
-    for (const Transform* t = &transform_; t; t = t->parent()) {
+    for (const Transform* t = transform_; t; t = t->parent()) {
         const SceneObject& o = t->sceneObject();
         if (!includeInactive && !o.activeInHierarchy_) continue;
         if (T* c = o.GetComponent<T>()) return c;

@@ -4,7 +4,7 @@
 
 namespace engine {
 
-Template::Template(World& world, std::string name) : world_(world), slots_(world.sharedObjectSlots()) {
+Template::Template(World& world, std::string name) : world_(world), slots_(world.sharedObjectSlots()), transforms_(world.sharedTransformPool()) {
     root_ = &CreateObject(std::move(name));
 }
 

@@ -31,6 +31,7 @@ private:
     friend class World;
     World& world_;
     std::shared_ptr<ObjectSlots> slots_;  // outlives objects_: their handles resolve through it
+    std::shared_ptr<TransformPool> transforms_;  // outlives objects_: it holds their transforms
     std::vector<std::unique_ptr<SceneObject>> objects_;
     SceneObject* root_ = nullptr;
 };

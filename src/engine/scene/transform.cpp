@@ -30,12 +30,13 @@ void Transform::WorkOutWorld() const {
         parent_->EnsureWorld();
         localToWorld_ = MultiplyAffine(parent_->localToWorld_, local);
         worldRotation_ = (parent_->worldRotation_ * localRotation_).Normalized();
+        unitScaleAbove_ = parent_->unitScaleAbove_ && parent_->localScale_ == Vector3::One();
         ++parent_->freshChildren_;
     } else {
         localToWorld_ = local;
         worldRotation_ = localRotation_;
+        unitScaleAbove_ = true;
     }
-    worldPosition_ = localToWorld_.GetPosition();
     stale_ = false;
     ++worldVersion_;
 }
@@ -57,7 +58,7 @@ void Transform::SetLocalScale(Vector3 s) {
 
 Vector3 Transform::position() const {
     EnsureWorld();
-    return worldPosition_;
+    return localToWorld_.GetPosition();
 }
 
 Quaternion Transform::rotation() const {
@@ -89,6 +90,9 @@ void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
 }
 
 Vector3 Transform::lossyScale() const {
+    // Scaling by exact ones changes nothing, so the walk up the chain is skipped.
+    EnsureWorld();
+    if (unitScaleAbove_) return localScale_;
     Vector3 s = localScale_;
     for (const Transform* t = parent_; t; t = t->parent_) s = Scale(s, t->localScale_);
     return s;

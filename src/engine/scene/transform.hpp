@@ -13,7 +13,7 @@ namespace engine {
 
 class SceneObject;
 
-class Transform {
+class alignas(64) Transform {
 public:
     explicit Transform(SceneObject& owner) : object_(&owner) {}
     Transform(const Transform&) = delete;
@@ -105,18 +105,21 @@ private:
     }
     void WorkOutWorld() const;
 
-    SceneObject* object_;
+    // Laid out by use, one cache line each: what a stale mark touches, the world matrix, then
+    // the local pose and the world rotation. A rider moves hundreds of these a frame, and each
+    // line a pose update brings in is a cache miss once a thousand riders outgrow the cache.
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    mutable bool stale_ = true;               // the cached world pose needs working out
+    mutable bool unitScaleAbove_ = false;     // every ancestor's local scale is exactly one
+    mutable int freshChildren_ = 0;           // fresh children, never fewer (0 while stale)
+    mutable std::uint64_t worldVersion_ = 0;  // times it was worked out: the change count
+    SceneObject* object_;
+    mutable Matrix4x4 localToWorld_;  // its translation is the world position
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::One();
-    mutable bool stale_ = true;                // the cached world pose needs working out
-    mutable int freshChildren_ = 0;            // fresh children, never fewer (0 while stale)
-    mutable std::uint64_t worldVersion_ = 0;   // times it was worked out: the change count
-    mutable Vector3 worldPosition_;
     mutable Quaternion worldRotation_;
-    mutable Matrix4x4 localToWorld_;
 };
 
 }  // namespace engine

@@ -22,6 +22,7 @@ namespace engine {
 
 World::World(WorldSettings settings)
     : objectSlots_(std::make_shared<ObjectSlots>()),
+      transformPool_(std::make_shared<TransformPool>()),
       config_(std::move(settings)),
       random_(config_.randomSeed),
       time_(config_.time),

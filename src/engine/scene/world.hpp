@@ -144,6 +144,9 @@ public:
     // The slots behind the handles of this world's objects and of its templates' objects.
     ObjectSlots& objectSlots() { return *objectSlots_; }
     const std::shared_ptr<ObjectSlots>& sharedObjectSlots() const { return objectSlots_; }
+    // Where the transforms of this world's objects and of its templates' objects live.
+    TransformPool& transformPool() { return *transformPool_; }
+    const std::shared_ptr<TransformPool>& sharedTransformPool() const { return transformPool_; }
 
 private:
     void RunStartPhase();
@@ -183,6 +186,7 @@ private:
     // Declared before the objects, services and templates, so that it outlives them here;
     // templates that outlive the world keep the table with them.
     std::shared_ptr<ObjectSlots> objectSlots_;
+    std::shared_ptr<TransformPool> transformPool_;
     WorldSettings config_;
     Log log_;
     Random random_;

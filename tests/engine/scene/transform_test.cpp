@@ -2,7 +2,9 @@
 // it, however much of the chain was already read or already stale.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "scene_fixture.hpp"
 
@@ -124,6 +126,65 @@ TEST(Transforms, WritesReachEveryReadChildAmongUnreadSiblings) {
     world.DestroyImmediate(kids[3]->sceneObject());
     hub.SetPosition({0, 40, 0});
     ExpectNear(kids[2]->position(), {2, 40, 0});
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+TEST(Transforms, LossyScaleFollowsScaleWritesAboveAReadChain) {
+    Chain c;
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3::One());
+    // The leaf's chain was read with unit scales; a scale written above must still count.
+    c.middle.SetLocalScale({2, 3, 4});
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3(2, 3, 4));
+    ExpectNear(c.leaf.position(), {0, 1, 8});
+    ExpectNear(c.leaf.InverseTransformPoint({0, 1, 12}), {0, 0, 1});
+    c.root.SetLocalScale({0.5f, 1, 1});
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3(1, 3, 4));
+    c.middle.SetLocalScale(Vector3::One());
+    c.root.SetLocalScale(Vector3::One());
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3::One());
+    // A child moved under a scaled parent takes its scale into account.
+    Transform& scaled = c.world.CreateObject("Scaled").transform();
+    scaled.SetLocalScale({2, 2, 2});
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3::One());
+    c.leaf.SetParent(&scaled, false);
+    EXPECT_EQ(c.leaf.lossyScale(), Vector3(2, 2, 2));
+}
+
+TEST(Transforms, ObjectsCreatedTogetherGetNeighbouringTransformsAndFreedOnesAreReused) {
+    World world{TestWorldSettings("transform-pool")};
+    SceneObject& a = world.CreateObject("A");
+    SceneObject& b = world.CreateObject("B", &a.transform());
+    SceneObject& c = world.CreateObject("C", &b.transform());
+    const auto gap = [](const Transform& x, const Transform& y) {
+        return reinterpret_cast<const char*>(&y) - reinterpret_cast<const char*>(&x);
+    };
+    EXPECT_EQ(gap(a.transform(), b.transform()), static_cast<std::ptrdiff_t>(sizeof(Transform)));
+    EXPECT_EQ(gap(b.transform(), c.transform()), static_cast<std::ptrdiff_t>(sizeof(Transform)));
+    EXPECT_EQ(&c.transform().sceneObject(), &c);
+
+    // A pool of its own: freed slots come back, the last freed first, as fresh transforms.
+    TransformPool pool;
+    Transform* first = pool.Create(a);
+    Transform* second = pool.Create(b);
+    first->SetLocalPosition({1, 2, 3});
+    pool.Destroy(first);
+    Transform* third = pool.Create(c);
+    EXPECT_EQ(third, first);
+    EXPECT_EQ(&third->sceneObject(), &c);
+    EXPECT_EQ(third->localPosition(), Vector3::Zero());
+    EXPECT_EQ(third->localScale(), Vector3::One());
+    EXPECT_EQ(third->parent(), nullptr);
+    pool.Destroy(second);
+    pool.Destroy(third);
+    // Past a block's worth, transforms keep coming; every one belongs to its own object.
+    std::vector<SceneObject*> many;
+    for (int i = 0; i < 200; ++i) many.push_back(&world.CreateObject("N" + std::to_string(i)));
+    for (SceneObject* o : many) EXPECT_EQ(&o->transform().sceneObject(), o);
 }
 
 }  // namespace
