@@ -128,8 +128,28 @@ CLI::App* AddCopyCommand(CLI::App& app, CopyOptions& o) {
     cmd->add_option("--scene", o.scene, "scene file")->required()->check(CLI::ExistingFile);
     cmd->add_option("--region", o.region, "the area: X,Z,W,H in metres (−x, −z corner, width, depth)")->required();
     cmd->add_option("--out", o.out, "copy-stamp asset (JSON) to write")->required();
+    cmd->add_option("--parts", o.parts, "what to capture, a list of: heights, texturing, holes, trees, details (all by default)");
     cmd->add_option("--threads", o.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
     return cmd;
+}
+
+bool ParseCopyParts(const std::string& text, CopyParts& parts, std::string& error) {
+    parts = {false, false, false, false, false};
+    const std::pair<const char*, bool*> words[] = {{"heights", &parts.heights}, {"texturing", &parts.texturing},
+                                                   {"holes", &parts.holes}, {"trees", &parts.trees},
+                                                   {"details", &parts.details}};
+    std::istringstream list(text);
+    std::string word;
+    while (std::getline(list, word, ',')) {
+        bool known = false;
+        for (const auto& [name, flag] : words)
+            if (word == name) known = *flag = true;
+        if (!known) {
+            error = "--parts: \"" + word + "\" is not one of heights, texturing, holes, trees, details";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& error) {
@@ -156,7 +176,8 @@ bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& e
 int RunCopy(const CopyOptions& o) {
     CopyRegion region;
     std::string error;
-    if (!ParseCopyRegion(o.region, region, error)) {
+    CopyParts parts;
+    if (!ParseCopyRegion(o.region, region, error) || !ParseCopyParts(o.parts, parts, error)) {
         std::cerr << "rivlo copy: " << error << '\n';
         return 2;
     }
@@ -167,7 +188,7 @@ int RunCopy(const CopyOptions& o) {
     }
     engine::World& world = session.world();
     const std::vector<engine::TerrainTile*> tiles = session.composer().terrains();
-    const CopyCapture capture = CaptureCopy(tiles, region);
+    const CopyCapture capture = CaptureCopy(tiles, region, parts);
     if (!capture.copy) {
         std::cerr << "rivlo copy: " << o.scene.string() << ": --region " << o.region << ": " << capture.error << '\n';
         return 1;

@@ -1,6 +1,6 @@
 #pragma once
 // `rivlo copy`: load a scene, compose its terrain headless and capture an area of it (heights,
-// layers, holes) into a copy-stamp asset that a CopyPasteStamp of any scene can paste. The
+// layers, holes, trees, details, or the parts asked for) into a copy-stamp asset that a CopyPasteStamp of any scene can paste. The
 // asset is written to a temporary name and renamed into place, so a failed run leaves no file.
 #include <filesystem>
 #include <string>
@@ -18,6 +18,7 @@ struct CopyOptions {
     std::filesystem::path assets;
     std::filesystem::path out;
     std::string region;  // "X,Z,W,H" in metres
+    std::string parts = "heights,texturing,holes,trees,details";
     int threads = 0;
 };
 
@@ -28,5 +29,8 @@ int RunCopy(const CopyOptions& options);
 
 // "X,Z,W,H": four finite numbers; false with `error` naming the problem.
 bool ParseCopyRegion(const std::string& text, CopyRegion& region, std::string& error);
+// A comma-separated list of heights, texturing, holes, trees, details (the copy flags of a
+// copy-paste stamp); false with `error` naming a word that is none of them.
+bool ParseCopyParts(const std::string& text, CopyParts& parts, std::string& error);
 
 }  // namespace rivlo::app

@@ -51,6 +51,13 @@ int main(int argc, char** argv) {
     bool headless = false;
     app.add_flag("--watch", windowed.watch, "windowed play: apply edits of the active scene's file as they are saved");
     app.add_flag("--headless", headless, "play the demo without a window even when a display is present");
+    std::filesystem::path playScene;
+    app.add_option("--play-scene", playScene, "windowed play: start in this scene file instead of the menu")
+        ->check(CLI::ExistingFile);
+    app.add_option("--play-input", windowed.input, "windowed play: play this input script as the player")
+        ->check(CLI::ExistingFile);
+    app.add_option("--play-quality", windowed.quality, rivlo::app::QualityOptionHelp())->check(rivlo::app::QualityLevelCheck());
+    app.add_flag("--frame-stats", windowed.frameStats, "windowed play: print the frame time and triangles once a second");
 
     rivlo::app::RideOptions ride;
     CLI::App* rideCmd = app.add_subcommand("ride", "ride a scene headless with an input script and an optional trace");
@@ -147,7 +154,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         windowed.assets = assets;
-        windowed.scene = demo;
+        windowed.scene = playScene.empty() ? demo : playScene;
         const int code = rivlo::app::RunWindowed(windowed);
         if (code != rivlo::app::kNoWindow) return code;
         std::cerr << "rivlo: playing headless instead\n";

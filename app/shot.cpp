@@ -10,6 +10,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/settings/quality_levels.hpp"
 #include "engine/ui/ui_screen.hpp"
+#include "frame_stats_text.hpp"
 #include "world_setup.hpp"
 
 namespace rivlo::app {
@@ -89,7 +90,8 @@ int RunShot(const ShotOptions& o) {
         std::cout << "shot         " << o.out.string() << " (" << width << "x" << height << ")\n"
                   << "at           " << static_cast<double>(frames) / o.fps << " s, quality "
                   << world.quality().currentName() << '\n'
-                  << "renderer     " << renderer->rendererName() << '\n';
+                  << "renderer     " << renderer->rendererName() << '\n'
+                  << "drawn        " << DescribeFrame(renderer->lastFrame()) << '\n';
     }
     return 0;
 }

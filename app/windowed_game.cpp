@@ -4,6 +4,10 @@
 #include <iostream>
 #include <thread>
 
+#include "engine/input/input_script.hpp"
+#include "engine/settings/quality_levels.hpp"
+#include "frame_stats_text.hpp"
+
 #include "engine/audio/audio_system.hpp"
 #include "engine/platform/game_window.hpp"
 #include "engine/platform/ride_recorder.hpp"
@@ -37,6 +41,11 @@ int RunWindowed(const WindowedOptions& o) {
     engine::World world(settings);
     world.log().EchoToStderr(true, engine::LogLevel::Warning);
     PrepareWorld(world);
+    if (o.quality >= 0) world.quality().Set(o.quality);
+    engine::InputScript script;
+    if (!LoadOptionalScript(o.input, script)) return 1;
+    engine::InputScriptPlayer player(script);
+    FrameTimeLine frameTimes(o.fps);
     // Sound through the device; a machine without one plays on silently.
     if (std::string soundError; !world.system<engine::AudioSystem>().UseSdlOutput(&soundError))
         std::cerr << "rivlo: no sound: " << soundError << '\n';
@@ -53,7 +62,9 @@ int RunWindowed(const WindowedOptions& o) {
     ActiveSceneWatch sceneWatch;
     for (; lastFrame < 0 || frame < lastFrame; ++frame) {
         const double t = static_cast<double>(frame) / o.fps;
+        const auto workStart = std::chrono::steady_clock::now();
         if (!window->PumpEvents(world, t, recording)) break;
+        player.Apply(world, t);
         if (o.watch) sceneWatch.Update(world);
         world.Tick(dt);
         if (window->drawableWidth() != renderer->targetWidth() || window->drawableHeight() != renderer->targetHeight())
@@ -63,6 +74,10 @@ int RunWindowed(const WindowedOptions& o) {
             return 1;
         }
         window->Present();
+        if (o.frameStats)
+            if (const std::string line = frameTimes.Add(std::chrono::steady_clock::now() - workStart, renderer->lastFrame());
+                !line.empty())
+                std::cout << line << std::endl;
         std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameLength * (frame + 1)));
     }
     if (recording) {

@@ -16,6 +16,9 @@ struct WindowedOptions {
     int fps = 60;
     int width = 1280, height = 720;
     bool watch = false;  // apply edits of the active scene's file as they are saved
+    std::filesystem::path input;  // an input script played as if by the player (empty: none)
+    int quality = -1;             // quality level index; -1 keeps the stored or default one
+    bool frameStats = false;      // print the frame time and triangles once a second
 };
 
 // What RunWindowed returns when no window or drawing context could be had (the reason is

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -132,10 +133,28 @@ struct Ride {
         const FrameStats& stats = renderer->lastFrame();
         state.counters["draw calls"] = stats.drawCalls;
         state.counters["triangles"] = stats.triangles;
+        state.counters["terrain tris"] = stats.terrainTriangles;
+        state.counters["tree tris"] = stats.treeTriangles;
+        state.counters["impostor tris"] = stats.impostorTriangles;
+        state.counters["grass tris"] = stats.grassTriangles;
+        state.counters["shadow tris"] = stats.shadowTriangles;
         state.counters["particles"] = stats.particles;
         state.counters["bike moved m"] = bikeMoved;
     }
 };
+
+// CPU seconds used by every thread of the process: the software renderer's threads do most of
+// a frame's work, and on a loaded machine their sum says more than the wall clock.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void ReportCpu(benchmark::State& state, double cpuStart) {
+    if (state.iterations() > 0)
+        state.counters["cpu ms all threads"] = (ProcessCpuSeconds() - cpuStart) * 1000 / static_cast<double>(state.iterations());
+}
 
 Ride& SharedRide() {
     static Ride ride;
@@ -147,6 +166,7 @@ void BM_RidingFrame(benchmark::State& state) {
     Ride& ride = SharedRide();
     if (!ride.Prepare(state)) return;
     std::string error;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         if (!ride.renderer->Render(*ride.world, error) || !ride.renderer->ReadPixels(ride.image, error)) {
             state.SkipWithError(error.c_str());
@@ -154,6 +174,7 @@ void BM_RidingFrame(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(ride.image.rgba.data());
     }
+    ReportCpu(state, cpuStart);
     ride.Report(state);
 }
 BENCHMARK(BM_RidingFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -164,6 +185,7 @@ void BM_RidingFrameDrawOnly(benchmark::State& state) {
     Ride& ride = SharedRide();
     if (!ride.Prepare(state)) return;
     std::string error;
+    const double cpuStart = ProcessCpuSeconds();
     for (auto _ : state) {
         if (!ride.renderer->Render(*ride.world, error)) {
             state.SkipWithError(error.c_str());
@@ -172,6 +194,7 @@ void BM_RidingFrameDrawOnly(benchmark::State& state) {
     }
     // The timer stops with the loop: let the queued frames finish, so the next case starts idle.
     if (!ride.renderer->ReadPixels(ride.image, error)) state.SkipWithError(error.c_str());
+    ReportCpu(state, cpuStart);
     ride.Report(state);
 }
 BENCHMARK(BM_RidingFrameDrawOnly)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();

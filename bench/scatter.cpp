@@ -7,15 +7,18 @@
 //   ApplyObjects          the frame that places 1,501 objects (props of two objects with a box
 //                         collider on the root);
 //   ComposeScatter        a whole composition (2 detail stamps, 1 object stamp of 2,000 a
-//                         tile, 1 clear stamp) in the composing frame, then the frames to the
-//                         finish.
-// Argument: worker threads (0 = all).
+//                         tile, 1 clear stamp; with the second argument 1 also 3 tree stamps
+//                         at density 4, one keeping 4 m from the others' trees, one raising
+//                         the ground) in the composing frame, then the frames to the finish
+//                         (the slowest of them) and 10 frames after it.
+// First argument: worker threads (0 = all).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "engine/gpu/gpu_device.hpp"
 #include "engine/gpu/texture_2d.hpp"
@@ -29,6 +32,8 @@
 #include "terrain/core/geoloom.hpp"
 #include "terrain/core/object_stamp.hpp"
 #include "terrain/core/spawn_processor.hpp"
+#include "terrain/trees/poisson_disc.hpp"
+#include "terrain/trees/tree_stamp.hpp"
 
 using namespace rivlo;
 
@@ -81,6 +86,20 @@ struct ScatterScene {
         s.density = std::sqrt(static_cast<float>(perTile) / (512.0f * 0.256f * 0.256f));
         return s;
     }
+    void Trees() {
+        auto disc = std::shared_ptr<engine::Texture2D>(GeneratePoissonDisc(64, 7));
+        for (int k = 0; k < 3; ++k) {
+            TreeStamp& s = Add<TreeStamp>("Trees " + std::to_string(k));
+            s.density = 4;
+            s.seed = k;
+            s.poissonDisk = disc;
+            s.prototypes.resize(1);
+            s.prototypes[0].bendFactor = static_cast<float>(k);
+            s.randomizations.resize(1);
+            if (k == 1) s.minDistanceFromTree = 4;
+            if (k == 2) s.heightModAmount = 1;
+        }
+    }
     void Compose() { composer->Invalidate(std::nullopt, InvalidateType::All); }
     void Tick() { world.Tick(1.0f / 60); }
 
@@ -128,6 +147,7 @@ BENCHMARK(BM_ApplyObjects)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 void BM_ComposeScatter(benchmark::State& state) {
     ScatterScene scene(static_cast<int>(state.range(0)));
+    if (state.range(1)) scene.Trees();
     scene.Grass("Grass", true);
     scene.Grass("Flowers", false);
     scene.Rocks(2000);
@@ -136,7 +156,7 @@ void BM_ComposeScatter(benchmark::State& state) {
     clear.filterSet.falloffFilter.filterType = FalloffFilter::FilterType::Box;
     clear.transform().SetPosition({256, 0, 256});
     clear.transform().SetLocalScale({60, 1, 60});
-    double later = 0;
+    double later = 0, after = 0;
     int frames = 0;
     for (auto _ : state) {
         scene.Compose();
@@ -151,11 +171,18 @@ void BM_ComposeScatter(benchmark::State& state) {
             ++n;
         }
         frames = wasBusy ? n : 0;
+        // The steady frames after the finish, with every object in place.
+        for (int i = 0; i < 10; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            scene.Tick();
+            after = std::max(after, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
         state.ResumeTiming();
     }
     state.counters["framesToFinish"] = frames;
     state.counters["worstLaterFrameMs"] = later;
+    state.counters["afterFinishFrameMs"] = after;
 }
-BENCHMARK(BM_ComposeScatter)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComposeScatter)->Args({2, 0})->Args({0, 0})->Args({2, 1})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

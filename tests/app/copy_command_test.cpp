@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/scene/template.hpp"
@@ -34,10 +35,11 @@ std::string Read(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Exit code of `rivlo copy`; standard output and error into `log`.
-int Copy(const fs::path& scene, const std::string& region, const fs::path& out, const fs::path& log) {
+// Exit code of `rivlo copy` (with options `more`); standard output and error into `log`.
+int Copy(const fs::path& scene, const std::string& region, const fs::path& out, const fs::path& log,
+         const std::string& more = "") {
     const std::string command = rivlo_test_support::RivloCommand() + " --assets " + RIVLO_SOURCE_DIR + "/assets copy --scene " +
-                                scene.string() + " --region=" + region + " --out " + out.string() + " >" + log.string() + " 2>&1";
+                                scene.string() + " --region=" + region + " --out " + out.string() + more + " >" + log.string() + " 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -217,6 +219,16 @@ TEST(CopyCommand, ACapturedAreasTreesAndGrassComeBackWhereTheyWere) {
             }
     }
     EXPECT_GT(grown, 100);
+
+    // The copy flags of a stamp, as --parts: only what is asked for is stored.
+    ASSERT_EQ(Copy(dir / "source.json", "44,12,40,40", dir / "trees.json", dir / "log.txt", " --parts trees,holes"), 0)
+        << Read(dir / "log.txt");
+    const nlohmann::json only = nlohmann::json::parse(Read(dir / "trees.json"))["fields"];
+    EXPECT_TRUE(only["treeData"].is_object());
+    EXPECT_TRUE(only["detailData"].is_null());
+    EXPECT_EQ(only["heightData"], "");
+    EXPECT_EQ(only["indexData"], "");
+    EXPECT_NE(only["holeData"], "");
 }
 
 TEST(CopyCommand, ABadRegionOptionOrSceneGivesAnErrorAndNoFile) {
@@ -234,6 +246,8 @@ TEST(CopyCommand, ABadRegionOptionOrSceneGivesAnErrorAndNoFile) {
                    Case{"source.json", "10,10,0,5", 2, "the width and depth must be above 0"},
                    Case{"source.json", "10,10,5", 2, "is not X,Z,W,H"},
                    Case{"source.json", "10,ten,5,5", 2, "is not X,Z,W,H"},
+                   Case{"source.json", "0,0,10,10 --parts heights,leaves", 2,
+                        "--parts: \"leaves\" is not one of heights, texturing, holes, trees, details"},
                    Case{"broken.json", "0,0,10,10", 1, "broken.json: the scene did not load"}}) {
         EXPECT_EQ(Copy(dir / c.scene, c.region, dir / "out.json", dir / "log.txt"), c.code) << c.region;
         EXPECT_NE(Read(dir / "log.txt").find(c.message), std::string::npos) << Read(dir / "log.txt");

@@ -113,15 +113,14 @@ TEST(RideCommand, TheSummaryCountsInWordsThatFit) {
     EXPECT_NE(out.find("bike changes 0 (1 bike ridden)"), std::string::npos) << out;
 }
 
-// The demo's crash into the wall, a reset, and the same bike ridden again: the traced speed
+// The demo's crash in the grove, a reset, and the same bike ridden again: the traced speed
 // leaves the speed of the crash and follows the bike.
 TEST(RideCommand, TheTracedSpeedFollowsTheBikeAfterAReset) {
     RideOptions o = Quiet();
     o.scene = kAssets / "scenes" / "ride.json";
-    o.input = Write("reset.txt", "0.5 key down W\n6 key down D\n7.5 key up D\n9 key down A\n10.5 key up A\n14 key up W\n"
-                                 "14 key down S\n17 key up S\n17 key down W\n21 key up W\n22 click Canvas/Reset\n"
-                                 "22.5 key down W\n");
-    o.seconds = 25;
+    o.input = Write("reset.txt", "0.5 key down W\n5.4 key down D\n5.65 key up D\n7.7 key down A\n7.95 key up A\n"
+                                 "12 key up W\n12.5 click Canvas/Reset\n13 key down W\n");
+    o.seconds = 15;
     o.trace = engine::testing::TestFolder() / "reset.csv";
     o.fields = "SpawnPoint/Sport:RivloBikeController.speed,SpawnPoint/Sport:SceneObject.active";
     ASSERT_EQ(RunHeadlessRide(o), 0);
@@ -140,8 +139,8 @@ TEST(RideCommand, TheTracedSpeedFollowsTheBikeAfterAReset) {
         speed.push_back(std::stod(v));
         active.push_back(std::stoi(a));
     }
-    ASSERT_EQ(speed.size(), 1500u);
-    const std::size_t crashed = 21 * 60, reset = 22 * 60 + 2;
+    ASSERT_EQ(speed.size(), 900u);
+    const std::size_t crashed = 11 * 60, reset = 12 * 60 + 32;
     EXPECT_EQ(active[crashed], 0) << "the bike is put away while the ragdoll flies";
     EXPECT_EQ(active[reset], 1);
     EXPECT_LT(speed[reset], 1.0) << "at rest where it was reset, not at " << speed[crashed];

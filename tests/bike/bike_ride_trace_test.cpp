@@ -1,4 +1,4 @@
-// The example ride: the test scene with the demo input script, traced as `rivlo ride` does.
+// The example ride: the test scene with the benchmark ride's input script, traced as `rivlo ride` does.
 // The same script gives the same bytes twice, and the trace shows the ride's phases.
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ std::string RideTestScene(float seconds, std::vector<Sample>* samples = nullptr,
     testing::BikeTestWorld t;
     engine::InputScript script;
     std::string error;
-    EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/demo.txt", error)) << error;
+    EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/ride_benchmark.txt", error)) << error;
     EXPECT_TRUE(
         t.world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/bike_test.json"));
     engine::FieldTrace trace;

@@ -17,15 +17,6 @@ struct DemoGroundCover : ::testing::Test, DemoWorld {
         ASSERT_EQ(world.scenes().activeSceneName(), "ride");
         Play(0.5);  // the composition, its readbacks and the object frames
     }
-    engine::TerrainTile* TileAt(float x, float z) {
-        std::vector<engine::TerrainTile*> tiles;
-        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
-        for (engine::TerrainTile* t : tiles) {
-            const engine::Bounds b = t->worldBounds();
-            if (x >= b.min().x && x < b.max().x && z >= b.min().z && z < b.max().z) return t;
-        }
-        return nullptr;
-    }
     // The grass density at world (x, z).
     int GrassAt(float x, float z) {
         engine::TerrainTile* t = TileAt(x, z);
@@ -39,8 +30,10 @@ struct DemoGroundCover : ::testing::Test, DemoWorld {
 };
 
 TEST_F(DemoGroundCover, GrassGrowsOnTheMeadowsButNotOnTheRidingLine) {
-    EXPECT_GT(GrassAt(-100, 60), 80) << "the flat meadow west of the course";
-    EXPECT_GT(GrassAt(-120, 250), 80) << "the north-west meadow, south-east of the lake";
+    // Detail cells are 0.5 m: a density of 24 a cell is about three-quarters of a clump a
+    // square metre, as the 1 m cells of the smaller world gave with 96.
+    EXPECT_GT(GrassAt(-100, 60), 20) << "the flat meadow west of the course";
+    EXPECT_GT(GrassAt(-120, 250), 20) << "the north-west meadow, south-east of the lake";
     EXPECT_EQ(GrassAt(0, 10), 0) << "the start and the riding line";
     EXPECT_EQ(GrassAt(30, 120), 0) << "the S-bend";
 }

@@ -1,6 +1,6 @@
 // The riding scene's road: laid from the generated pieces when the scene loads, carved into the
-// ground by its spline path over the east hill's shoulder, with guard rails on its bends, lamps
-// along it, and colliders the bikes ride on.
+// ground by its spline path from the start north-east and along the east hill's north flank,
+// with guard rails on two bends, lamps along it, and colliders the bikes ride on.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -38,13 +38,8 @@ struct DemoRoad : ::testing::Test, DemoWorld {
         return c && c->transform().IsChildOf(road->transform()) ? c : nullptr;
     }
     float GroundHeight(float x, float z) {
-        std::vector<engine::TerrainTile*> tiles;
-        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
-        for (engine::TerrainTile* t : tiles) {
-            const engine::Bounds b = t->worldBounds();
-            if (x >= b.min().x && x <= b.max().x && z >= b.min().z && z <= b.max().z) return t->SampleHeight({x, 0, z});
-        }
-        return -1;
+        engine::TerrainTile* t = TileAt(x, z);
+        return t ? t->SampleHeight({x, 0, z}) : -1;
     }
     Road* road = nullptr;
 };
@@ -63,13 +58,14 @@ TEST_F(DemoRoad, PiecesRailsAndLampsAreLaidAlongTheSpline) {
                 if (child->sceneObject().name().rfind("Post", 0) == 0 && child->sceneObject().activeSelf()) ++posts;
         }
     }
-    EXPECT_EQ(pieces, 37);  // 436 m in pieces of about 12 m
-    // Rails on the outside of three bends: south of the start and north of the far hill turning
-    // left, over the east hill's shoulder turning right.
-    EXPECT_EQ(railed, (std::vector<int>{2, 3, 4, 32, 33, 34, 35}));
-    EXPECT_EQ(railedLeft, (std::vector<int>{16, 17, 18}));
+    EXPECT_EQ(pieces, 33);  // 398 m in pieces of about 12 m
+    // Rails on the outside of two bends: on the left where the road swings east along the east
+    // hill's north flank, on the right where it turns north past the far hill. The first bend,
+    // north-east out of the start straight, has none: the dirt track leaves the road there.
+    EXPECT_EQ(railed, (std::vector<int>{27, 28, 29, 30, 31}));
+    EXPECT_EQ(railedLeft, (std::vector<int>{14, 15, 16, 17}));
     EXPECT_EQ(posts, 3 * static_cast<int>(railed.size() + railedLeft.size()));
-    EXPECT_EQ(lamps, 11);  // every 40 m from 10 m
+    EXPECT_EQ(lamps, 10);  // every 40 m from 10 m
     struct Case {
         const char* where;
         Vector3 at;
@@ -77,7 +73,7 @@ TEST_F(DemoRoad, PiecesRailsAndLampsAreLaidAlongTheSpline) {
     };
     const Case cases[] = {{"north of the start", {0, 10, 10}, 4.05f},
                           {"the start", {0, 10, 18}, 4.05f},
-                          {"the east hill's shoulder", {105, 30, 55}, 11.05f}};
+                          {"the east hill's north flank", {140, 20, 100}, 6.55f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         float height = 0;

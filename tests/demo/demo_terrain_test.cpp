@@ -46,12 +46,15 @@ TEST_F(DemoTerrain, TheHeightFieldsFollowTheComposedGround) {
         float x, z, height, tolerance;
     };
     const Case cases[] = {
-        {"start meadow", 5, -5, 4.0f, 0.02f},      {"leaning wall", 41, 170, 4.0f, 0.02f},
+        {"start meadow", 5, -5, 4.0f, 0.02f},      {"beside the track's end", 41, 170, 4.0f, 0.02f},
         {"foot of the plateau ramp", -68, 140, 4.1f, 0.2f}, {"halfway up the ramp", -97.5f, 140, 8.0f, 0.2f},
         {"plateau top", -150, 140, 12.0f, 0.02f},  {"valley floor", -90, -38, 0.5f, 0.1f},
         {"top of the east hill", 125, 60, 14.0f, 0.05f}, {"far east hill", 205, 180, 18.0f, 0.05f},
-        // The ramp and plateau copied and pasted again north of the course, turned to face south.
-        {"pasted plateau top", 25, 290, 12.0f, 0.02f}, {"foot of the pasted ramp", 25, 228, 4.1f, 0.2f},
+        // The ramp and plateau copied and pasted again in the north, turned to face south.
+        {"pasted plateau top", 25, 570, 12.0f, 0.02f}, {"foot of the pasted ramp", 25, 508, 4.1f, 0.2f},
+        {"floor of the grove's hollow", 36, 225, 0.5f, 0.05f},
+        {"top of the terraced hill", 400, 300, 18.0f, 0.05f},
+        {"top of the barrow, from the rock mesh", 330, 90, 8.2f, 0.1f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

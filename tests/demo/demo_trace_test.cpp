@@ -52,7 +52,7 @@ std::string DemoTrace(int workerThreads) {
         world.scenes().LoadSceneFileNow(RIVLO_SOURCE_DIR "/assets/scenes/ride_benchmark.json"));
     engine::InputScript script;
     std::string error;
-    EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/demo.txt", error)) << error;
+    EXPECT_TRUE(script.Load(RIVLO_SOURCE_DIR "/assets/inputs/ride_benchmark.txt", error)) << error;
     engine::FieldTrace trace;
     EXPECT_TRUE(trace.AddColumns(kColumns, error)) << error;
     engine::InputScriptPlayer player(script);

@@ -9,7 +9,6 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "terrain/core/splat_stamps.hpp"
-#include "terrain/core/terrain_util.hpp"
 #include "terrain/splines/spline_path.hpp"
 
 namespace rivlo::testing {
@@ -21,23 +20,6 @@ struct DemoTrack : ::testing::Test, DemoWorld {
         world.Tick(1.0f / kFps);
         ASSERT_EQ(world.scenes().activeSceneName(), "ride");
         Play(0.1);
-    }
-    // The 8-bit weight of `layer` in the alpha cell holding world point (x, z).
-    int LayerAt(const std::shared_ptr<engine::TerrainLayer>& layer, float x, float z) {
-        std::vector<engine::TerrainTile*> tiles;
-        world.Find("Terrain")->GetComponentsInChildren<engine::TerrainTile>(tiles);
-        for (engine::TerrainTile* t : tiles) {
-            const engine::Bounds b = t->worldBounds();
-            if (x < b.min().x || x >= b.max().x || z < b.min().z || z >= b.max().z) continue;
-            const int slot = TerrainUtil::FindTextureChannelIndex(*t, layer);
-            if (slot < 0) return 0;
-            const engine::RenderTexture& a = t->terrainData->alphamapTexture(slot / 4);
-            const float cellsPerMetre = static_cast<float>(a.Width()) / t->terrainData->size.x;
-            const int cx = static_cast<int>((x - b.min().x) * cellsPerMetre);
-            const int cz = static_cast<int>((z - b.min().z) * cellsPerMetre);
-            return static_cast<int>(a.LoadChannel(cx, cz, slot % 4) * 255.0f + 0.5f);
-        }
-        return -1;
     }
     float GroundAt(float x, float z) {
         engine::RaycastHit hit;

@@ -6,16 +6,19 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/input/input_script.hpp"
 #include "engine/render/gl/builtin_meshes.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/terrain/terrain_tile.hpp"
 #include "game/car_selector.hpp"
 #include "game/orvane_ads.hpp"
 #include "game/ride_stats.hpp"
 #include "game_registry.hpp"
 #include "support/test_world.hpp"
+#include "terrain/core/terrain_util.hpp"
 
 namespace rivlo::testing {
 
@@ -74,6 +77,29 @@ struct DemoWorld {
     T* Get(const char* path) {
         engine::SceneObject* o = world.Find(path);
         return o ? o->GetComponent<T>() : nullptr;
+    }
+    // The tile under world point (x, z), or null off the world.
+    engine::TerrainTile* TileAt(float x, float z) {
+        std::vector<engine::TerrainTile*> tiles;
+        if (engine::SceneObject* terrain = world.Find("Terrain")) terrain->GetComponentsInChildren<engine::TerrainTile>(tiles);
+        for (engine::TerrainTile* t : tiles) {
+            const engine::Bounds b = t->worldBounds();
+            if (x >= b.min().x && x < b.max().x && z >= b.min().z && z < b.max().z) return t;
+        }
+        return nullptr;
+    }
+    // The 8-bit weight of `layer` in the alpha cell holding world point (x, z): 0 where the
+    // tile lacks the layer, −1 off the world.
+    int LayerAt(const std::shared_ptr<engine::TerrainLayer>& layer, float x, float z) {
+        engine::TerrainTile* t = TileAt(x, z);
+        if (!t) return -1;
+        const int slot = TerrainUtil::FindTextureChannelIndex(*t, layer);
+        if (slot < 0) return 0;
+        const engine::RenderTexture& a = t->terrainData->alphamapTexture(slot / 4);
+        const engine::Vector3 corner = t->GetPosition();
+        const float cellsPerMetre = static_cast<float>(a.Width()) / t->terrainData->size.x;
+        const int cx = static_cast<int>((x - corner.x) * cellsPerMetre), cz = static_cast<int>((z - corner.z) * cellsPerMetre);
+        return static_cast<int>(a.LoadChannel(cx, cz, slot % 4) * 255.0f + 0.5f);
     }
     // Warnings and errors, one a line, for failure messages.
     std::string Problems() {

@@ -51,9 +51,9 @@ Recording RideTheDemo(double seconds, bool muteCrash) {
 }
 
 TEST(RideAudio, TheRecordingHoldsTheCrashSoundFromTheCrashsSampleOn) {
-    const Recording heard = RideTheDemo(21, false);
-    const Recording muted = RideTheDemo(21, true);
-    ASSERT_GE(heard.crashSample, 0) << "the demo crashes within 21 s";
+    const Recording heard = RideTheDemo(12, false);
+    const Recording muted = RideTheDemo(12, true);
+    ASSERT_GE(heard.crashSample, 0) << "the demo crashes within 12 s";
     EXPECT_EQ(heard.crashFrame, heard.ragdollFrame) << "the sound starts in the frame of the crash";
     EXPECT_EQ(heard.crashSample, muted.crashSample);
     EXPECT_EQ(heard.crashSample, heard.crashFrameAudio) << "at the start of that frame's audio";

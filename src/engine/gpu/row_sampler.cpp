@@ -162,6 +162,31 @@ void LoadRow(const Texture& t, int y, int c, float* out) {
 
 namespace {
 
+template <class T, class D>
+void LoadTexelRowTyped(const T* __restrict data, int width, int channels, int y, Vector4* __restrict out, D decode) {
+    const T* row = data + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
+    const Vector4 missing{0.0f, 0.0f, 0.0f, 1.0f};
+    for (int x = 0; x < width; ++x) {
+        Vector4 v = missing;
+        for (int c = 0; c < channels; ++c) v[c] = decode(row[static_cast<std::size_t>(x) * static_cast<std::size_t>(channels) + static_cast<std::size_t>(c)]);
+        out[x] = v;
+    }
+}
+
+}  // namespace
+
+void LoadTexelRow(const Texture& t, int y, Vector4* out) {
+    const int w = t.Width(), n = std::min(t.Channels(), 4);
+    switch (EncodingOf(t.Format())) {
+        case ChannelEncoding::UNorm8: return LoadTexelRowTyped(t.DataU8(), w, n, y, out, Decode8{});
+        case ChannelEncoding::UNorm16: return LoadTexelRowTyped(t.DataU16(), w, n, y, out, Decode16{});
+        case ChannelEncoding::Half: return LoadTexelRowTyped(t.DataU16(), w, n, y, out, DecodeHalf{});
+        case ChannelEncoding::Float: return LoadTexelRowTyped(t.DataF32(), w, n, y, out, DecodeFloat{});
+    }
+}
+
+namespace {
+
 template <int C, class Coordinates>
 void SampleBilinear(const Texture& t, int c, Coordinates at, int count, WrapMode wrap, float* const* outs) {
     switch (EncodingOf(t.Format())) {

@@ -28,6 +28,8 @@ UvRow AffineUvRow(const Matrix4x4& m, int y, int width, int height);
 
 // Channel c of row y: Width() values.
 void LoadRow(const Texture& t, int y, int channel, float* out);
+// Row y as whole texels: Width() values, each what Load gives (missing channels 0, alpha 1).
+void LoadTexelRow(const Texture& t, int y, Vector4* out);
 // Bilinear samples of channel c at uv.At(0 .. count - 1).
 void SampleBilinearRow(const Texture& t, int channel, UvRow uv, int count, WrapMode wrap, float* out);
 // Channels first .. first + channels − 1 of the same row into out[0 .. channels − 1], the taps

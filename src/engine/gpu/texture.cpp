@@ -185,10 +185,14 @@ void Texture::Fill(Vector4 value) {
 }
 
 void Texture::ZeroFill() {
-    std::fill(u8_.begin(), u8_.end(), std::uint8_t{0});
-    std::fill(u16_.begin(), u16_.end(), std::uint16_t{0});
-    std::fill(f32_.begin(), f32_.end(), 0.0f);
-    knownZero_.store(true, std::memory_order_relaxed);
+    // Every write clears the flag, so a level still known to be zero needs no fill (a pooled
+    // texture handed back unwritten, or written only with zeros through Fill).
+    if (!KnownZero()) {
+        std::fill(u8_.begin(), u8_.end(), std::uint8_t{0});
+        std::fill(u16_.begin(), u16_.end(), std::uint16_t{0});
+        std::fill(f32_.begin(), f32_.end(), 0.0f);
+        knownZero_.store(true, std::memory_order_relaxed);
+    }
     for (std::unique_ptr<Texture>& level : mips_) level->ZeroFill();
 }
 

@@ -29,6 +29,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/primitive_ray.hpp"
+#include "engine/physics/resting_statics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"
@@ -218,10 +219,11 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
+    physics_detail::RestingStaticsWorld dynamics{&dispatcher, &broadphase, &solver, &configuration};
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // in the order they went live
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // likewise
+    std::vector<const SceneObject*> bodyObjects;              // objects carrying a body, sorted
     // Triangle meshes whose tree (the costly part of a mesh shape) waits to be built, all of
     // them at once on the world's jobs, at the end of the structure sync.
     std::vector<ColliderRecord*> pendingTrees;
@@ -636,12 +638,25 @@ struct PhysicsWorld::Impl {
 
     // --- synchronisation ---------------------------------------------------------------------
 
+    // The collider's attached body, as Collider::attachedRigidbody finds it. A live, enabled
+    // body is always registered here, so the walk asks only the objects that carry one; the
+    // thousands of props without a body above them cost a pointer walk each.
+    Rigidbody* AttachedBody(const Collider& c) const {
+        for (const Transform* t = &c.transform(); t; t = t->parent())
+            if (std::binary_search(bodyObjects.begin(), bodyObjects.end(), &t->sceneObject()))
+                if (Rigidbody* rb = t->sceneObject().GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled()) return rb;
+        return nullptr;
+    }
+
     void AssignOwners() {
+        bodyObjects.clear();
+        for (auto& b : bodies) bodyObjects.push_back(&b->rb->sceneObject());
+        std::sort(bodyObjects.begin(), bodyObjects.end());
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
             BodyRecord* want = nullptr;
             if (!c.trigger)
-                if (Rigidbody* rb = c.collider->attachedRigidbody()) want = rb->record_;
+                if (Rigidbody* rb = AttachedBody(*c.collider)) want = rb->record_;
             if (want == c.owner) continue;
             if (c.owner) c.owner->dirty = true;
             c.owner = want;
@@ -1361,6 +1376,18 @@ void PhysicsWorld::OnSimulate(float dt) {
 
 void PhysicsWorld::OnAfterSimulate() {
     impl_->DispatchReports();
+}
+
+void PhysicsWorld::OnFrameEnd() {
+    if (!impl_->topologyDirty) return;
+    btDiscreteDynamicsWorld& dynamics = impl_->dynamics;
+    const int before = dynamics.getNumCollisionObjects();
+    impl_->SyncStructure();
+    // New static colliders get the box a step would give them now too (the widening by the
+    // contact threshold), so that their first step finds them at rest.
+    btCollisionObjectArray& objects = dynamics.getCollisionObjectArray();
+    for (int i = std::max(0, before); i < objects.size(); ++i)
+        if (objects[i]->getUserIndex() == kStaticObject) dynamics.updateSingleAabb(objects[i]);
 }
 
 }  // namespace engine

@@ -48,6 +48,11 @@ public:
 
     void OnSimulate(float dt) override;
     void OnAfterSimulate() override;
+    // Colliders and bodies that went live during the frame join the simulation at its end, not
+    // at the next step: frames without a step (one in six at 60 frames a second and 50 steps)
+    // would otherwise hand two frames' worth of new objects to the next one. Thousands of
+    // scattered props placed over a few frames so cost each frame its own share.
+    void OnFrameEnd() override;
 
     // Called by the components when they go live or stop.
     void Add(Rigidbody& body);

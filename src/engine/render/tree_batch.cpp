@@ -14,23 +14,6 @@ namespace engine {
 
 namespace {
 
-struct Prototype {
-    const Mesh* mesh = nullptr;
-    const std::vector<std::shared_ptr<RenderMaterial>>* materials = nullptr;
-};
-
-Prototype PrototypeOf(const TreePrototype& p) {
-    Prototype out;
-    if (!p.prefab) return out;
-    const SceneObject& root = p.prefab->root();
-    const MeshFilter* filter = root.GetComponentInChildren<MeshFilter>(true);
-    if (!filter || !filter->sharedMesh || filter->sharedMesh->triangles().empty()) return out;
-    out.mesh = filter->sharedMesh.get();
-    const MeshRenderer* renderer = root.GetComponentInChildren<MeshRenderer>(true);
-    out.materials = renderer && !renderer->sharedMaterials.empty() ? &renderer->sharedMaterials : &out.mesh->materials;
-    return out;
-}
-
 std::uint64_t Mix(std::uint64_t h, std::uint64_t v) {
     h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
     return h;
@@ -43,6 +26,18 @@ std::uint64_t Bits(float f) {
 }
 
 }  // namespace
+
+TreePrototypeArt TreeArtOf(const TreePrototype& p) {
+    TreePrototypeArt out;
+    if (!p.prefab) return out;
+    const SceneObject& root = p.prefab->root();
+    const MeshFilter* filter = root.GetComponentInChildren<MeshFilter>(true);
+    if (!filter || !filter->sharedMesh || filter->sharedMesh->triangles().empty()) return out;
+    out.mesh = filter->sharedMesh;
+    const MeshRenderer* renderer = root.GetComponentInChildren<MeshRenderer>(true);
+    out.materials = renderer && !renderer->sharedMaterials.empty() ? &renderer->sharedMaterials : &out.mesh->materials;
+    return out;
+}
 
 std::uint64_t TreeBatchKey(const TerrainTile& tile) {
     const TerrainData* d = tile.terrainData.get();
@@ -58,16 +53,23 @@ std::uint64_t TreeBatchKey(const TerrainTile& tile) {
 }
 
 int BuildTreeBatch(const TerrainTile& tile, Mesh& batch) {
+    const TerrainData* d = tile.terrainData.get();
+    std::vector<int> all(d ? d->treeInstances.size() : 0);
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    return BuildTreeBatch(tile, all, batch);
+}
+
+int BuildTreeBatch(const TerrainTile& tile, std::span<const int> instances, Mesh& batch) {
     batch.Clear();
     batch.materials.clear();
     const TerrainData* d = tile.terrainData.get();
-    if (!d || d->treeInstances.empty()) {
+    if (!d || d->treeInstances.empty() || instances.empty()) {
         batch.SetSubMeshes({});
         return 0;
     }
-    std::vector<Prototype> prototypes;
+    std::vector<TreePrototypeArt> prototypes;
     prototypes.reserve(d->treePrototypes.size());
-    for (const TreePrototype& p : d->treePrototypes) prototypes.push_back(PrototypeOf(p));
+    for (const TreePrototype& p : d->treePrototypes) prototypes.push_back(TreeArtOf(p));
 
     std::vector<Vector3> vertices, normals;
     std::vector<Vector2> uv;
@@ -77,7 +79,7 @@ int BuildTreeBatch(const TerrainTile& tile, Mesh& batch) {
     int placed = 0;
     // One pass per prototype sub-mesh, so each group's triangles are contiguous.
     for (std::size_t pi = 0; pi < prototypes.size(); ++pi) {
-        const Prototype& proto = prototypes[pi];
+        const TreePrototypeArt& proto = prototypes[pi];
         if (!proto.mesh) continue;
         const Mesh& m = *proto.mesh;
         const bool hasNormals = m.normals().size() == m.vertices().size();
@@ -87,7 +89,9 @@ int BuildTreeBatch(const TerrainTile& tile, Mesh& batch) {
             const SubMesh part = m.subMesh(s);
             if (part.indexCount == 0) continue;
             const int start = static_cast<int>(triangles.size());
-            for (const TreeInstance& t : d->treeInstances) {
+            for (const int index : instances) {
+                if (index < 0 || static_cast<std::size_t>(index) >= d->treeInstances.size()) continue;
+                const TreeInstance& t = d->treeInstances[static_cast<std::size_t>(index)];
                 if (t.prototypeIndex != static_cast<int>(pi)) continue;
                 if (s == 0) ++placed;
                 const Vector3 at{t.position.x * d->size.x, t.position.y * d->size.y, t.position.z * d->size.z};

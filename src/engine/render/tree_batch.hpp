@@ -7,6 +7,8 @@
 // in six calls. A prototype's mesh is the first MeshFilter of its template (the root's pose is
 // not applied); its materials are the template's MeshRenderer's, else the mesh's own.
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/render/mesh.hpp"
@@ -14,10 +16,20 @@
 namespace engine {
 
 class TerrainTile;
+struct TreePrototype;
+
+// What a tree prototype is drawn with; a null mesh when its template has none with triangles.
+struct TreePrototypeArt {
+    std::shared_ptr<Mesh> mesh;
+    const std::vector<std::shared_ptr<RenderMaterial>>* materials = nullptr;
+};
+TreePrototypeArt TreeArtOf(const TreePrototype& prototype);
 
 // Fills `batch` with the tile's trees; the number of trees placed (0 leaves an empty mesh).
 // Trees whose prototype index is out of range or whose template has no mesh are skipped.
 int BuildTreeBatch(const TerrainTile& tile, Mesh& batch);
+// The same for the trees of the tile's list at the given places only.
+int BuildTreeBatch(const TerrainTile& tile, std::span<const int> instances, Mesh& batch);
 
 // Changes whenever the tile's trees, their prototypes or the tile's place or size change, so a
 // renderer knows when to build again.

@@ -41,7 +41,7 @@ int Clamp(int v, int hi) { return std::clamp(v, 0, hi); }
 
 }  // namespace
 
-CopyCapture CaptureCopy(const std::vector<TerrainTile*>& tiles, CopyRegion region) {
+CopyCapture CaptureCopy(const std::vector<TerrainTile*>& tiles, CopyRegion region, CopyParts parts) {
     CopyCapture out;
     if (!(region.width > 0) || !(region.depth > 0) || !std::isfinite(region.width) || !std::isfinite(region.depth) ||
         !std::isfinite(region.x) || !std::isfinite(region.z)) {
@@ -102,7 +102,9 @@ CopyCapture CaptureCopy(const std::vector<TerrainTile*>& tiles, CopyRegion regio
     // Layers: each cell's alpha weights, by the copy's own layer list.
     std::vector<std::shared_ptr<engine::TerrainLayer>> layers;
     std::unique_ptr<engine::Texture> index, weight;
-    const bool anyLayers = std::any_of(areas.begin(), areas.end(), [](const TileArea& a) { return a.tile->terrainData->alphamapLayers() > 0; });
+    const bool anyLayers = parts.texturing && std::any_of(areas.begin(), areas.end(), [](const TileArea& a) {
+        return a.tile->terrainData->alphamapLayers() > 0;
+    });
     if (anyLayers) {
         const float cell = d0.size.x / static_cast<float>(d0.alphamapResolution);
         const int na = std::max(1, static_cast<int>(std::lround(out.region.width / cell)));
@@ -164,9 +166,12 @@ CopyCapture CaptureCopy(const std::vector<TerrainTile*>& tiles, CopyRegion regio
         }
 
     const float realHeight = 2.0f * d0.size.y;
-    out.copy = CopyStamp::Create(&heights, index.get(), weight.get(), out.holes ? &holes : nullptr, std::move(layers),
-                                 {realHeight > 0 ? range / realHeight : 0.0f, 0.0f}, CaptureTrees(tiles, out.region),
-                                 CaptureDetails(tiles, out.region));
+    out.holes = out.holes && parts.holes;
+    out.copy = CopyStamp::Create(parts.heights ? &heights : nullptr, index.get(), weight.get(),
+                                 out.holes ? &holes : nullptr, std::move(layers),
+                                 {realHeight > 0 ? range / realHeight : 0.0f, 0.0f},
+                                 parts.trees ? CaptureTrees(tiles, out.region) : nullptr,
+                                 parts.details ? CaptureDetails(tiles, out.region) : nullptr);
     out.position = {x0 + out.region.width / 2, bottom, z0 + out.region.depth / 2};
     out.scale = {out.region.width, 1, out.region.depth};
     return out;

@@ -22,6 +22,11 @@ struct CopyRegion {
     float x = 0, z = 0, width = 0, depth = 0;
 };
 
+// What a capture takes: the copy flags of a copy-paste stamp (copyHeights … copyHoles).
+struct CopyParts {
+    bool heights = true, texturing = true, trees = true, details = true, holes = true;
+};
+
 struct CopyCapture {
     std::shared_ptr<CopyStamp> copy;  // null on failure
     std::string error;                // why, on failure
@@ -34,8 +39,10 @@ struct CopyCapture {
     bool holes = false;     // the area has holes (hole bytes are stored only then)
 };
 
-// Heights, layers, holes, trees and details of `region` over `tiles` (tiles without data are skipped). Fails
-// for an area that is not positive in both sizes or lies outside every tile.
-CopyCapture CaptureCopy(const std::vector<engine::TerrainTile*>& tiles, CopyRegion region);
+// The parts asked for of `region` over `tiles` (tiles without data are skipped): heights,
+// layers, holes, trees and details. Fails for an area that is not positive in both sizes or
+// lies outside every tile. The area's place (position, scale) is found from its heights
+// whether or not they are stored.
+CopyCapture CaptureCopy(const std::vector<engine::TerrainTile*>& tiles, CopyRegion region, CopyParts parts = {});
 
 }  // namespace rivlo

@@ -22,8 +22,10 @@ constexpr PropertyId kMerge = PropertyToId("_Merge");
 constexpr PropertyId kLayerIndex = PropertyToId("_LayerIndex");
 constexpr PropertyId kMask = PropertyToId("_Mask");
 
-// The filter evaluator uses scratch rows 0 .. 3.
+// The filter evaluator uses scratch rows 0 .. 3 and 9 .. 15.
 constexpr int kStrengthRow = 4;
+constexpr int kDensityRow = 5;
+constexpr int kNoiseRow = 6;  // and the two after it
 
 float Saturate(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -57,6 +59,8 @@ Vector4 LoadSource(const Texture* t, const PassRow& row, int x) {
 void DetailFilterRow(const PassContext& c, const PassRow& row) {
     FilterSetParams p = ReadFilterSet(c, row.width);
     const Texture* mask = c.Tex(kPlacementMask);
+    // A mask known to hold only zeros scales every weight by 1 − 0: the same as no mask.
+    if (mask && mask->KnownZero()) mask = nullptr;
     const ClearRule clear = ReadClearRule(c);
     const SpawnerDistanceRules distances = ReadDistanceRules(c, p.heightmap ? p.heightmap->Width() : 0);
     const float density = c.Float(kDensity);
@@ -67,6 +71,9 @@ void DetailFilterRow(const PassContext& c, const PassRow& row) {
     noise.kind = NoiseKind::Simple;
     noise.frequency = thinning.y > 0.0f ? 1000.0f * thinning.y : 250.0f;  // features about 4 m apart
     const float* strength = StrengthRow(p, row);
+    const std::size_t n = static_cast<std::size_t>(row.width);
+    float* out = ScratchRow(kDensityRow, n);
+    bool any = false;
     for (int x = 0; x < row.width; ++x) {
         const Vector2 uv{row.U(x), row.V()};
         float w = strength[x];
@@ -74,13 +81,24 @@ void DetailFilterRow(const PassContext& c, const PassRow& row) {
         if (w > 0.0f) w *= 1.0f - ClearAmount(clear, uv);
         if (w > 0.0f) w *= distances.Weight(uv);
         if (w < range.x || w > range.y) w = 0.0f;
-        float out = Saturate(w * density);
-        if (thin && out > 0.0f) {
-            const float n = Saturate(0.5f + 0.5f * EvaluateNoise(noise, {NoiseWorldKm(p.noiseUv, uv), uv}));
-            if (n < thinning.x) out = 0.0f;
-        }
-        Write(row, x, {out, 0, 0, 1});
+        out[x] = Saturate(w * density);
+        any |= out[x] > 0.0f;
     }
+    if (thin && any) {
+        // The density noise a row at a time (the row form gives the per-texel values to the bit).
+        float* nx = ScratchRow(kNoiseRow, n);
+        float* ny = ScratchRow(kNoiseRow + 1, n);
+        float* value = ScratchRow(kNoiseRow + 2, n);
+        for (int x = 0; x < row.width; ++x) {
+            const Vector2 km = NoiseWorldKm(p.noiseUv, {row.U(x), row.V()});
+            nx[x] = km.x;
+            ny[x] = km.y;
+        }
+        EvaluateNoiseRow(noise, nx, ny, row.width, value);
+        for (int x = 0; x < row.width; ++x)
+            if (out[x] > 0.0f && Saturate(0.5f + 0.5f * value[x]) < thinning.x) out[x] = 0.0f;
+    }
+    for (int x = 0; x < row.width; ++x) Write(row, x, {out[x], 0, 0, 1});
 }
 
 void CombineDetailRow(const PassContext& c, const PassRow& row) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/gpu/row_sampler.hpp"
@@ -35,7 +36,6 @@ constexpr PropertyId kResults[kMaxAlphaTextures] = {
 
 // The filter evaluator uses scratch rows 0 .. 3 and 9 .. 11.
 constexpr int kStrengthRow = 4;
-constexpr int kChannelRow = 5;
 
 Vector4 LoadOrZero(const Texture* t, int x, int y) {
     if (!t) return {};
@@ -44,7 +44,7 @@ Vector4 LoadOrZero(const Texture* t, int x, int y) {
 
 // Row y of a map as Vector4s, x clamped to the map as LoadOrZero clamps it: whole channel rows
 // where the map is as wide as the target, texel loads otherwise.
-const Vector4* LoadTexelRow(const Texture* t, int y, int width, int slot) {
+const Vector4* TexelRowOrZero(const Texture* t, int y, int width, int slot) {
     thread_local std::array<std::vector<Vector4>, 2> rows;  // grown once, like the scratch rows
     std::vector<Vector4>& r = rows[static_cast<std::size_t>(slot)];
     if (r.size() < static_cast<std::size_t>(width)) r.resize(static_cast<std::size_t>(width));
@@ -53,16 +53,11 @@ const Vector4* LoadTexelRow(const Texture* t, int y, int width, int slot) {
         std::fill(row, row + width, Vector4{});
         return row;
     }
-    const int ty = std::min(y, t->Height() - 1);
     if (t->Width() != width) {
         for (int x = 0; x < width; ++x) row[x] = LoadOrZero(t, x, y);
         return row;
     }
-    float* channel = ScratchRow(kChannelRow, static_cast<std::size_t>(width));
-    for (int c = 0; c < 4; ++c) {
-        LoadRow(*t, ty, c, channel);
-        for (int x = 0; x < width; ++x) row[x][c] = channel[x];
-    }
+    engine::LoadTexelRow(*t, std::min(y, t->Height() - 1), row);
     return row;
 }
 
@@ -73,8 +68,8 @@ void SplatFilterRow(const PassContext& c, const PassRow& row) {
     const int channel = static_cast<int>(c.Float(kChannel) + 0.5f);
     float* strength = ScratchRow(kStrengthRow, static_cast<std::size_t>(row.width));
     EvaluateFilterSetRow(p, row.y, row.width, row.height, strength);
-    const Vector4* indexRow = LoadTexelRow(p.indexMap, row.y, row.width, 0);
-    const Vector4* weightRow = LoadTexelRow(p.weightMap, row.y, row.width, 1);
+    const Vector4* indexRow = TexelRowOrZero(p.indexMap, row.y, row.width, 0);
+    const Vector4* weightRow = TexelRowOrZero(p.weightMap, row.y, row.width, 1);
     for (int x = 0; x < row.width; ++x) {
         Vector4 index = indexRow[x], weight = weightRow[x];
         const float a = strength[x] * (1.0f - std::min(weight.w, 1.0f));
@@ -106,14 +101,18 @@ void HoleStampRow(const PassContext& c, const PassRow& row) {
     }
 }
 
+constexpr std::array<std::string_view, kMaxAlphaTextures + 1> kCountKeywords = {
+    "", "", "_COUNT_2", "_COUNT_3", "_COUNT_4", "_COUNT_5", "_COUNT_6", "_COUNT_7", "_COUNT_8"};
+
 // Threads of one row: each texel's layer weights into the results, layer 4i + c in channel c
-// of result i, normalised to sum 1.
+// of result i, normalised to sum 1. The maps are read a row at a time and each result is
+// stored as one span, with the same quantisation a texel store does.
 void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     const Texture* index = c.Tex(kIndexMap);
     const Texture* weight = c.Tex(kWeightMap);
     int count = 1;
     for (int n = kMaxAlphaTextures; n > 1; --n)
-        if (c.IsKeywordEnabled("_COUNT_" + std::to_string(n))) {
+        if (c.IsKeywordEnabled(kCountKeywords[static_cast<std::size_t>(n)])) {
             count = n;
             break;
         }
@@ -123,18 +122,41 @@ void RasterRow(const ComputeContext& c, int y, int, int x0, int x1) {
     if (!first) return;
     if (y >= first->Height()) return;
     const int width = std::min(x1, first->Width());
+    if (x0 >= width) return;
+    const Vector4* indexRow = TexelRowOrZero(index, y, width, 0);
+    const Vector4* weightRow = TexelRowOrZero(weight, y, width, 1);
+    // Each texel's normalised weights by position (WeightOf of every position the results
+    // hold), then each result's span.
+    const int positions = 4 * count;
+    thread_local std::vector<float> alphas;  // grown once, like the scratch rows
+    thread_local std::vector<float> packed;
+    const std::size_t n = static_cast<std::size_t>(width);
+    if (alphas.size() < n * static_cast<std::size_t>(positions)) alphas.resize(n * static_cast<std::size_t>(positions));
+    if (packed.size() < n * 4) packed.resize(n * 4);
     for (int x = x0; x < width; ++x) {
-        const LayerTexel t = DecodeLayerTexel(LoadOrZero(index, x, y), LoadOrZero(weight, x, y));
+        const LayerTexel t = DecodeLayerTexel(indexRow[x], weightRow[x]);
         const float total = t.Total();
         const float scale = total > 0.0f ? 1.0f / total : 0.0f;
-        for (int i = 0; i < count; ++i) {
-            Texture* r = results[static_cast<std::size_t>(i)];
-            if (!r || x >= r->Width() || y >= r->Height()) continue;
-            Vector4 alpha;
-            float* a = &alpha.x;
-            for (int ch = 0; ch < 4; ++ch) a[ch] = t.WeightOf(4 * i + ch) * scale;
-            r->Store(x, y, alpha);
+        float* a = alphas.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(positions);
+        std::fill(a, a + positions, 0.0f);
+        a[0] = t.base * scale;
+        // WeightOf takes the first slot naming a position, and position 0 is always the base.
+        for (int k = t.count - 1; k >= 0; --k)
+            if (const int pos = t.layer[static_cast<std::size_t>(k)]; pos > 0 && pos < positions)
+                a[pos] = t.weight[static_cast<std::size_t>(k)] * scale;
+    }
+    for (int i = 0; i < count; ++i) {
+        Texture* r = results[static_cast<std::size_t>(i)];
+        if (!r || y >= r->Height()) continue;
+        const int end = std::min(width, r->Width());
+        if (x0 >= end) continue;
+        const int channels = r->Channels();
+        float* out = packed.data();
+        for (int x = x0; x < end; ++x) {
+            const float* a = alphas.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(positions) + 4 * i;
+            for (int ch = 0; ch < channels; ++ch) *out++ = a[ch];
         }
+        r->StoreSpan(x0, y, end - x0, packed.data());
     }
 }
 

@@ -145,8 +145,8 @@ TEST_F(DemoRide, TheBikeAndRiderAreDrawnWithTheirMeshesAndTheRagdollWithTheBodyP
     EXPECT_EQ(Differences(image, withoutColliders, box), 0) << "no collider stand-in";
     renderer->look.drawColliders = true;
 
-    // Full throttle into the leaning wall throws the rider off.
-    RideTo(21.0);
+    // Full throttle into the grove past the track's end throws the rider off at a tree.
+    RideTo(11.5);
     const auto* activator = bike.GetComponent<rivlo::RagdollActivator>();
     ASSERT_TRUE(activator && activator->characterRagdollInstance) << "crashed";
     SceneObject& ragdoll = *activator->characterRagdollInstance;

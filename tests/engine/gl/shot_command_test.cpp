@@ -69,6 +69,23 @@ TEST_F(ShotCommand, WritesAPngOfTheAskedSize) {
     EXPECT_FALSE(fs::exists(out.string() + ".partial"));
 }
 
+TEST_F(ShotCommand, ReportsTheTrianglesOfTheFrame) {
+    const fs::path report = out.string() + ".txt";
+    const std::string command = RivloProgram().string() + " shot --scene " + Scene() + " --at 0.5 --size 160x90 --out " +
+                                out.string() + " >" + report.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(report);
+    std::string line, drawn;
+    while (std::getline(in, line))
+        if (line.rfind("drawn", 0) == 0) drawn = line;
+    fs::remove(report);
+    // The box scene draws its ground and boxes: some triangles, none of them terrain or trees.
+    EXPECT_NE(drawn.find(" triangles (terrain 0, trees 0, impostors 0, grass 0; shadows "), std::string::npos) << drawn;
+    EXPECT_NE(drawn.find("draw calls"), std::string::npos) << drawn;
+    const std::size_t first = drawn.find_first_of("123456789");
+    EXPECT_LT(first, drawn.find(" triangles")) << "a count above zero: " << drawn;
+}
+
 TEST_F(ShotCommand, BadInputIsRefusedWithoutWritingAFile) {
     const std::string scene = Scene();
     const std::string cases[] = {

@@ -11,6 +11,8 @@
 #include "engine/animation/particle_system.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/rigidbody.hpp"
+#include "engine/render/tree_impostors.hpp"
+#include "engine/scene/template.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/image.hpp"
@@ -41,6 +43,27 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     SceneObject& tile = world.CreateObject("Tile");
     tile.transform().SetPosition({-20, -1, -5});
     tile.AddComponent<TerrainTile>(data);
+    // Trees: one near as its mesh, a wood 300 m ahead as impostors.
+    auto tree = std::make_shared<Template>(world, "Tree");
+    tree->root().AddComponent<MeshFilter>().sharedMesh = MakeSphereMesh(2, 12, 8);
+    tree->root().AddComponent<MeshRenderer>();
+    TreePrototype prototype;
+    prototype.prefab = tree;
+    data->SetTreePrototypes({prototype});
+    TreeInstance nearTree;
+    nearTree.position = {0.6f, 0.2f, 0.3f};
+    data->SetTreeInstances({nearTree}, false);
+    auto wood = std::make_shared<TerrainData>();
+    wood->size = {40, 10, 40};
+    wood->heightmapResolution = 33;
+    wood->layers = {std::make_shared<TerrainLayer>()};
+    wood->SetTreePrototypes({prototype});
+    std::vector<TreeInstance> trees(20);
+    for (std::size_t i = 0; i < trees.size(); ++i) trees[i].position = {0.05f * static_cast<float>(i), 0, 0.5f};
+    wood->SetTreeInstances(trees, false);
+    SceneObject& woodTile = world.CreateObject("Wood");
+    woodTile.transform().SetPosition({-20, 0, 300});
+    woodTile.AddComponent<TerrainTile>(wood);
     SceneObject& crate = world.CreateObject("Crate");
     crate.transform().SetPosition({2, 3, 0});
     crate.AddComponent<BoxCollider>();
@@ -58,6 +81,8 @@ TEST(RendererMemory, SteadyStateFramesAllocateNothing) {
     EXPECT_EQ(CppHeapAllocations() - before, 0);
     EXPECT_GT(renderer->lastFrame().particles, 0);
     EXPECT_GT(renderer->lastFrame().uiQuads, 2);
+    EXPECT_GT(renderer->lastFrame().treeTriangles, 0);
+    EXPECT_EQ(renderer->lastFrame().impostorTriangles, 20 * kImpostorTriangles);
 }
 
 }  // namespace

@@ -44,6 +44,11 @@ TEST(RowSampler, BilinearRowsEqualPerTexelSamplesForAffineAndAxisAlignedSteps) {
         std::vector<float> loaded(37);
         LoadRow(t, 11, 1, loaded.data());
         for (int x = 0; x < 37; ++x) EXPECT_EQ(loaded[static_cast<std::size_t>(x)], t.LoadChannel(x, 11, 1));
+        std::vector<Vector4> texels(37);
+        LoadTexelRow(t, 11, texels.data());
+        for (int x = 0; x < 37; ++x)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(texels[static_cast<std::size_t>(x)][c], t.Load(x, 11)[c]) << FormatName(f) << " channel " << c;
     }
 }
 

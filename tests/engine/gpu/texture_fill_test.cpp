@@ -53,6 +53,9 @@ TEST(TextureFill, KnownZeroUntilWritten) {
         write(*t);
         t->ZeroFill();
         EXPECT_TRUE(t->KnownZero());
+        // The fill skips only levels still known to be zero: both levels read zero now.
+        for (const Texture* level : {static_cast<const Texture*>(t.get()), &t->MipLevel(1)})
+            for (std::byte b : level->Bytes()) ASSERT_EQ(b, std::byte{0});
         t->GenerateMips();
         EXPECT_TRUE(t->MipLevel(1).KnownZero());
     }

@@ -25,6 +25,20 @@ TEST(Lifecycle, RemovingTheBodyLeavesItsCollidersStatic) {
     EXPECT_EQ(hit.collider->attachedRigidbody(), nullptr);
 }
 
+TEST(Lifecycle, CollidersJoinAtTheEndOfTheFrameEvenWithoutAStep) {
+    // Props spawned in a frame join in it, so a frame without a fixed step (a short one here)
+    // does not leave them for the next frame's step along with that frame's own.
+    PhysicsScene s;
+    s.world.CreateObject("Prop").AddComponent<BoxCollider>();
+    s.world.Tick(kDt / 4);
+    EXPECT_EQ(s.physics.staticColliderCount(), 1);
+    SceneObject& body = s.world.CreateObject("Body");
+    body.AddComponent<SphereCollider>();
+    body.AddComponent<Rigidbody>();
+    s.world.Tick(kDt / 4);
+    EXPECT_EQ(s.physics.bodyCount(), 1);
+}
+
 TEST(Lifecycle, BodiesMadeInACollisionHandlerTakeTheVelocityGivenThere) {
     // Like a crash: the handler spawns a body with the crashed body's velocity and switches the
     // crashed one off.

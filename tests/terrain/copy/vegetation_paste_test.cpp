@@ -162,5 +162,24 @@ TEST(VegetationPaste, WithItsFlagsOffAPasteLeavesTreesAndDetailsAlone) {
     EXPECT_NEAR(ComposerWorld::HeightAt(*w.tile, 32, 32), 5.0f / 40.0f, 1e-4f) << "the heights are still pasted";
 }
 
+TEST(VegetationPaste, TreeAndDetailBytesThatDoNotFitAreReportedAndPasteNothing) {
+    VegetationWorld w;
+    CopyPasteStamp& s = w.Paste({{0.25f, 0.25f, 0.0f, 0, 0}}, {32, 5, 32}, 0);
+    s.applyTrees = true;
+    s.applyDetails = true;
+    s.stamp->treeData->dataSize = {512, 2};          // the bytes hold one row
+    s.stamp->detailData->layers[0].bytes = "AAA*";  // not base64
+    w.Compose();
+    const std::vector<std::string> errors = w.Errors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0], "CopyStamp: treeData.positionsData: holds 4096 bytes, 8192 expected");
+    EXPECT_EQ(errors[1], "CopyStamp: treeData.randomsData: holds 4096 bytes, 8192 expected");
+    EXPECT_EQ(errors[2], "CopyStamp: detailData.layers/0.bytes: is not base64 text");
+    const engine::TerrainData& d = *w.tile->terrainData;
+    EXPECT_EQ(d.treeInstanceCount(), 0);
+    ASSERT_EQ(d.detailPrototypes.size(), 1u) << "the prototype is still installed";
+    for (int v : d.GetDetailLayer(0, 0, 64, 64, 0)) ASSERT_EQ(v, 0);
+}
+
 }  // namespace
 }  // namespace rivlo::test

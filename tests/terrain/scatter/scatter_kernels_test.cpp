@@ -3,10 +3,13 @@
 // rule the scatter filters share; occlusion masks and the texture lock raised per channel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 
 #include "engine/gpu/gpu_device.hpp"
 #include "terrain/core/jump_flood_sdf.hpp"
+#include "terrain/core/noise_kernels.hpp"
 #include "terrain/core/scatter_kernels.hpp"
 #include "terrain/core/scatter_rules.hpp"
 
@@ -95,6 +98,17 @@ TEST(ScatterKernels, DensityNoiseThinsTheCellsByItsThreshold) {
         EXPECT_GT(kept, 0.0f) << threshold;
         EXPECT_LT(kept, last) << "a higher threshold keeps fewer cells";
         last = kept;
+        // Each cell kept exactly where the simple noise at its world position reaches the
+        // threshold (4 m features at _DensityNoise.y 0.25).
+        NoiseParams noise;
+        noise.kind = NoiseKind::Simple;
+        noise.frequency = 250.0f;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const Vector2 uv{(static_cast<float>(x) + 0.5f) / 128.0f, (static_cast<float>(y) + 0.5f) / 128.0f};
+                const float n = std::clamp(0.5f + 0.5f * EvaluateNoise(noise, {NoiseWorldKm({0, 0, 0.256f, 0}, uv), uv}), 0.0f, 1.0f);
+                ASSERT_EQ(rt->LoadChannel(x, y, 0), n < threshold ? 0.0f : 1.0f) << x << ", " << y << " at " << threshold;
+            }
     }
 }
 

@@ -28,6 +28,7 @@
 #include "engine/render/gl/terrain_mesh.hpp"
 #include "engine/render/grass_mesh.hpp"
 #include "engine/render/tree_batch.hpp"
+#include "engine/render/tree_impostors.hpp"
 #include "engine/render/gl/ui_draw_list.hpp"
 #include "engine/render/mesh.hpp"
 #include "engine/render/mesh_filter.hpp"
@@ -134,6 +135,7 @@ struct GpuTexture {
 // A terrain tile's surface, rebuilt when its heights, holes, layers or the level of detail change.
 struct TerrainEntry {
     std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("terrain");
+    TerrainChunkLayout layout;
     const TerrainData* data = nullptr;
     std::uint64_t heights = 0, holes = 0;
     int layers = -1, cells = 0;
@@ -150,10 +152,33 @@ std::uint64_t AlphaChecksum(const TerrainData& d) {
     return h;
 }
 
-// A tile's trees as one batch mesh, and the key of the trees it was built from.
+// The trees of one square of a tile: their meshes as one batch, and their impostors.
+struct TreeCell {
+    std::shared_ptr<Mesh> meshes = std::make_shared<Mesh>("trees");
+    std::shared_ptr<Mesh> impostors = std::make_shared<Mesh>("tree impostors");
+    std::vector<int> impostorPrototypes;  // the prototype of each impostor sub-mesh
+    Bounds bounds;                        // tile-local
+};
+
+// A tile's trees, square by square, and the key of the trees they were built from.
 struct TreeEntry {
-    std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>("trees");
+    std::vector<TreeCell> cells;
     std::uint64_t key = 0;
+};
+
+// Metres: the side of the squares a tile's trees are cut into; each square is drawn as meshes
+// or as impostors by its distance.
+constexpr float kTreeCellSize = 64;
+
+// Pixels: the impostor picture of a tree prototype, two views of kImpostorPictureSide /2 ×
+// kImpostorPictureSide side by side.
+constexpr int kImpostorPictureSide = 256;
+
+// A prototype's impostor picture, drawn again when its mesh changes.
+struct ImpostorPicture {
+    GLuint texture = 0;
+    std::uint64_t changeCount = 0;
+    std::weak_ptr<Mesh> owner;
 };
 
 // A tile's grass, rebuilt around the viewer.
@@ -164,6 +189,9 @@ struct GrassEntry {
     Vector3 viewer;
     std::uint64_t lastSeen = 0;
 };
+
+// What a draw item is, for the frame's triangle counts.
+enum class DrawKind : std::uint8_t { Mesh, Terrain, Tree, Impostor, Grass };
 
 struct DrawItem {
     const GpuMesh* mesh;
@@ -176,6 +204,8 @@ struct DrawItem {
     bool castShadows;
     bool receiveShadows;
     float distance;
+    DrawKind kind = DrawKind::Mesh;
+    float alphaCut = 0;  // fragments with less alpha are discarded (impostor pictures)
 };
 
 struct Plane {
@@ -193,6 +223,8 @@ public:
         for (auto& [tile, entry] : terrain_) entry.textures.Release();
         for (auto& [name, tex] : textures_)
             if (tex.id) glDeleteTextures(1, &tex.id);
+        for (auto& [mesh, picture] : impostors_)
+            if (picture.texture) glDeleteTextures(1, &picture.texture);
         const GLuint programs[] = {meshProgram_, shadowProgram_, skyProgram_, particleProgram_, uiProgram_};
         for (GLuint p : programs)
             if (p) glDeleteProgram(p);
@@ -216,6 +248,15 @@ public:
         uiProgram_ = particleProgram_ ? Link(gl_shaders::kUiVertex, gl_shaders::kUiFragment, error) : 0;
         if (!uiProgram_) return false;
         FindUniforms();
+        // Each sampler on its own unit from the start: samplers of different kinds on one unit
+        // make every draw fail, and impostor pictures are drawn before the first frame's meshes.
+        glUseProgram(meshProgram_);
+        glUniform1i(mu_.texture, 0);
+        glUniform1i(mu_.shadowMap, 1);
+        glUniform1i(tu_.splat, TerrainLayerTextures::kSplatUnit);
+        glUniform1i(tu_.layers, TerrainLayerTextures::kLayersUnit);
+        glUniform1i(tu_.holes, TerrainLayerTextures::kHolesUnit);
+        glUseProgram(0);
 
         const std::uint8_t white[4] = {255, 255, 255, 255};
         glGenTextures(1, &whiteTexture_);
@@ -317,9 +358,13 @@ public:
         ExtractPlanes(viewProj_);
 
         RenderedComponents& found = world.system<RenderedComponents>();
+        const float shadowRange = std::min(quality.drawDistance, 80.0f);
+        // The shadow map's box reaches about 1.2 ranges from the camera; casters a little
+        // beyond it still throw their shadows into it along the light.
+        shadowReach_ = shadowRange * 1.2f + 20.0f;
         Gather(world, found, quality);
         const bool shadows = quality.shadows;
-        if (shadows) DrawShadowMap(quality.shadowMapSize, std::min(quality.drawDistance, 80.0f));
+        if (shadows) DrawShadowMap(quality.shadowMapSize, shadowRange);
 
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
         glViewport(0, 0, sceneW, sceneH);
@@ -376,7 +421,7 @@ public:
 private:
     struct MeshUniforms {
         GLint model, normalMatrix, viewProj, lightViewProj, color, texture, shadowMap, shadows, toLight, lightColor,
-            ambient, cameraPosition, fogColor, fogRange;
+            ambient, cameraPosition, fogColor, fogRange, alphaCut;
     } mu_{};
     TerrainUniforms tu_{};
     struct ShadowUniforms {
@@ -393,7 +438,7 @@ private:
                u(meshProgram_, "u_lightViewProj"), u(meshProgram_, "u_color"), u(meshProgram_, "u_texture"),
                u(meshProgram_, "u_shadowMap"), u(meshProgram_, "u_shadows"), u(meshProgram_, "u_toLight"),
                u(meshProgram_, "u_lightColor"), u(meshProgram_, "u_ambient"), u(meshProgram_, "u_cameraPosition"),
-               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange")};
+               u(meshProgram_, "u_fogColor"), u(meshProgram_, "u_fogRange"), u(meshProgram_, "u_alphaCut")};
         tu_ = {u(meshProgram_, "u_terrain"),   u(meshProgram_, "u_terrainLayers"), u(meshProgram_, "u_splat"),
                u(meshProgram_, "u_layers"),    u(meshProgram_, "u_holes"),         u(meshProgram_, "u_layerTint"),
                u(meshProgram_, "u_layerTiling"), u(meshProgram_, "u_tileOrigin"), u(meshProgram_, "u_tileSize")};
@@ -631,7 +676,9 @@ private:
             bool rebuilt = false;
             if (e.data != &d || alphaSum != e.alphaSum || e.heights != d.heightsVersion() || e.holes != d.holesVersion() ||
                 e.layers != d.alphamapLayers() || e.cells != quality.terrainCells) {
-                if (!BuildTerrainMesh(*tile, quality.terrainCells, *e.mesh, terrainScratch_)) continue;
+                TerrainMeshSettings settings;
+                settings.maxCellsPerSide = quality.terrainCells;
+                if (!BuildTerrainMesh(*tile, settings, *e.mesh, e.layout, terrainScratch_)) continue;
                 e.data = &d;
                 e.heights = d.heightsVersion();
                 e.holes = d.holesVersion();
@@ -643,10 +690,24 @@ private:
             const GpuMesh* gpu = Upload(e.mesh);
             if (!gpu) continue;
             if (rebuilt) e.textures.Prepare(world, d, tile->GetPosition(), layerImages_);
-            DrawItem item{gpu, &e, {0, gpu->indexCount}, {0, gpu->indexCount}, Matrix4x4::Translate(tile->GetPosition()), Color::White(), whiteTexture_, true, true,
-                          Distance(b.center, view_.position)};
-            if (!visible) item.color.a = -1;
-            opaque_.push_back(item);
+            // Chunk by chunk: those out of the view and past the draw distance are left out, the
+            // others drawn at the level their distance asks for. Near chunks cast shadows.
+            const Vector3 origin = tile->GetPosition();
+            const Matrix4x4 model = Matrix4x4::Translate(origin);
+            for (int c = 0; c < e.layout.chunkCount(); ++c) {
+                const Bounds& local = e.layout.chunkBounds[static_cast<std::size_t>(c)];
+                const Bounds chunk(local.center + origin, local.size());
+                const float distance = Distance(Max(chunk.min(), Min(chunk.max(), view_.position)), view_.position);
+                if (distance > quality.drawDistance) continue;
+                const bool inView = visible && InFrustum(chunk);
+                const bool casts = quality.shadows && distance < shadowReach_;
+                if (!inView && !casts) continue;
+                const SubMesh range = e.layout.range(c, TerrainLodLevel(distance, quality.terrainLodDistance, e.layout.levels));
+                DrawItem item{gpu, &e, range, casts ? range : SubMesh{}, model, Color::White(), whiteTexture_, casts, true,
+                              Distance(chunk.center, view_.position), DrawKind::Terrain};
+                if (!inView) item.color.a = -1;
+                opaque_.push_back(item);
+            }
         }
         if (frame_ % 120 != 0) return;
         for (auto it = terrain_.begin(); it != terrain_.end();) {
@@ -684,7 +745,8 @@ private:
             const GpuMesh* gpu = Upload(g.mesh);
             if (!gpu || !InFrustum(b)) continue;
             opaque_.push_back(DrawItem{gpu, nullptr, {0, gpu->indexCount}, {0, 0}, Matrix4x4::Translate(tile->GetPosition()),
-                                       Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position)});
+                                       Color::White(), whiteTexture_, false, true, Distance(b.center, view_.position),
+                                       DrawKind::Grass});
         }
         // Grass of tiles out of reach for a while (or gone) is dropped.
         if (frame_ % 120 != 0) return;
@@ -695,7 +757,8 @@ private:
     // list take its last one); the first sub-mesh casts the whole mesh's shadow.
     void PushSubMeshes(World& world, const GpuMesh& gpu, const Mesh& mesh,
                        const std::vector<std::shared_ptr<RenderMaterial>>& materials, const Matrix4x4& model,
-                       bool castShadows, bool receiveShadows, bool visible, float centreDistance) {
+                       bool castShadows, bool receiveShadows, bool visible, float centreDistance,
+                       DrawKind kind = DrawKind::Mesh) {
         bool shadowDrawn = false;
         for (int s = 0; s < mesh.subMeshCount(); ++s) {
             const SubMesh range = mesh.subMesh(s);
@@ -712,14 +775,15 @@ private:
             }
             const SubMesh shadow = shadowDrawn ? SubMesh{} : SubMesh{0, gpu.indexCount};
             shadowDrawn = true;
-            DrawItem item{&gpu, nullptr, range, shadow, model, color, texture, castShadows, receiveShadows, centreDistance};
+            DrawItem item{&gpu, nullptr, range, shadow, model, color, texture, castShadows, receiveShadows, centreDistance, kind};
             if (!visible) item.color.a = -1;  // casts a shadow into the view but is not drawn itself
             (translucent ? translucent_ : opaque_).push_back(item);
         }
     }
 
-    // The trees of the tiles within the quality's tree distance, a batch mesh per tile, built
-    // again when the tile's trees change (looked for every 15 frames).
+    // The trees of the tiles within the quality's tree distance, square by square: as meshes
+    // nearer than the impostor distance, as impostors beyond it. Built again when the tile's
+    // trees change (looked for every 15 frames).
     void GatherTrees(World& world, RenderedComponents& found, const RenderQuality& quality) {
         for (TerrainTile* tile : found.tiles()) {
             if (!tile->isActiveAndEnabled() || !tile->terrainData) continue;
@@ -733,16 +797,155 @@ private:
             if (t->key == 0 || frame_ % 15 == 0) {
                 const std::uint64_t key = TreeBatchKey(*tile);
                 if (key != t->key) {
-                    BuildTreeBatch(*tile, *t->mesh);
+                    BuildTreeCells(*tile, *t);
                     t->key = key;
                 }
             }
-            const GpuMesh* gpu = Upload(t->mesh);
-            if (!gpu) continue;
-            const Bounds treeBounds(t->mesh->bounds().center + tile->GetPosition(), t->mesh->bounds().size());
-            PushSubMeshes(world, *gpu, *t->mesh, t->mesh->materials, Matrix4x4::Translate(tile->GetPosition()), true, true,
-                          InFrustum(treeBounds), Distance(treeBounds.center, view_.position));
+            const Vector3 origin = tile->GetPosition();
+            const Matrix4x4 model = Matrix4x4::Translate(origin);
+            const TerrainData& d = *tile->terrainData;
+            for (TreeCell& cell : t->cells) {
+                const Bounds bounds(cell.bounds.center + origin, cell.bounds.size());
+                const float distance = Distance(Max(bounds.min(), Min(bounds.max(), view_.position)), view_.position);
+                if (distance > quality.treeDistance) continue;
+                const bool inView = InFrustum(bounds);
+                const float centre = Distance(bounds.center, view_.position);
+                if (distance < quality.treeImpostorDistance) {
+                    const bool casts = quality.shadows && distance < shadowReach_;
+                    if (!inView && !casts) continue;
+                    if (const GpuMesh* gpu = Upload(cell.meshes))
+                        PushSubMeshes(world, *gpu, *cell.meshes, cell.meshes->materials, model, casts, true, inView, centre,
+                                      DrawKind::Tree);
+                    continue;
+                }
+                if (!inView) continue;  // far: too far for the shadow map as well
+                const GpuMesh* gpu = Upload(cell.impostors);
+                if (!gpu) continue;
+                for (int s = 0; s < cell.impostors->subMeshCount(); ++s) {
+                    const int prototype = cell.impostorPrototypes[static_cast<std::size_t>(s)];
+                    const GLuint picture = ImpostorPictureOf(world, TreeArtOf(d.treePrototypes[static_cast<std::size_t>(prototype)]));
+                    opaque_.push_back(DrawItem{gpu, nullptr, cell.impostors->subMesh(s), {}, model, Color::White(), picture, false,
+                                               true, centre, DrawKind::Impostor, 0.5f});
+                }
+            }
         }
+    }
+
+    // Cuts the tile's trees into squares and builds each square's batch and impostors.
+    static void BuildTreeCells(const TerrainTile& tile, TreeEntry& entry) {
+        const TerrainData& d = *tile.terrainData;
+        const int side = std::max(1, static_cast<int>(std::lround(std::max(d.size.x, d.size.z) / kTreeCellSize)));
+        std::vector<std::vector<int>> members(static_cast<std::size_t>(side * side));
+        for (std::size_t i = 0; i < d.treeInstances.size(); ++i) {
+            const Vector3 p = d.treeInstances[i].position;
+            const int cx = std::clamp(static_cast<int>(p.x * static_cast<float>(side)), 0, side - 1);
+            const int cz = std::clamp(static_cast<int>(p.z * static_cast<float>(side)), 0, side - 1);
+            members[static_cast<std::size_t>(cz * side + cx)].push_back(static_cast<int>(i));
+        }
+        entry.cells.clear();
+        for (const std::vector<int>& list : members) {
+            if (list.empty()) continue;
+            TreeCell& cell = entry.cells.emplace_back();
+            if (BuildTreeBatch(tile, list, *cell.meshes) == 0) {
+                entry.cells.pop_back();
+                continue;
+            }
+            BuildTreeImpostors(tile, list, *cell.impostors, cell.impostorPrototypes);
+            cell.bounds = cell.meshes->bounds();
+        }
+    }
+
+    // The impostor picture of a tree prototype (see tree_impostors.hpp), drawn on first use
+    // without fog (the quads are fogged where they stand) and lit by the scene's light through
+    // the tree's own normals, divided by the light the quads' upright normals will get, so
+    // that the drawn impostor comes out lit as the mesh would be.
+    GLuint ImpostorPictureOf(World& world, const TreePrototypeArt& art) {
+        ImpostorPicture& picture = impostors_[art.mesh.get()];
+        if (picture.texture && !picture.owner.expired() && picture.changeCount == art.mesh->changeCount()) return picture.texture;
+        const GpuMesh* gpu = Upload(art.mesh);
+        if (!picture.texture) glGenTextures(1, &picture.texture);
+        picture.owner = art.mesh;
+        picture.changeCount = art.mesh->changeCount();
+        constexpr int side = kImpostorPictureSide;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, picture.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        GLuint fbo = 0, depth = 0;
+        glGenFramebuffers(1, &fbo);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, side, side);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, picture.texture, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        // Foliage-dark where nothing is drawn, so the mip levels' edges do not darken or glow.
+        glClearColor(0.18f, 0.24f, 0.12f, 0);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (gpu) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            glFrontFace(GL_CW);
+            glDisable(GL_BLEND);
+            glUseProgram(meshProgram_);
+            const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            glUniformMatrix4fv(mu_.model, 1, GL_FALSE, GlMat4(Matrix4x4::Identity()).v);
+            glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, identity);
+            const Vector3 toLight = look.lightDirection.SqrLength() > 0 ? -look.lightDirection.Normalized() : Vector3{0, 1, 0};
+            const float up = std::max(toLight.y, 0.2f), onQuads = look.ambient + (1 - look.ambient) * up;
+            glUniform3f(mu_.toLight, toLight.x, toLight.y, toLight.z);
+            glUniform3f(mu_.lightColor, look.lightColor.r / up, look.lightColor.g / up, look.lightColor.b / up);
+            glUniform1f(mu_.ambient, look.ambient / onQuads);
+            glUniform2f(mu_.fogRange, 1e9f, 2e9f);
+            glUniform1i(mu_.shadows, 0);
+            glUniform1f(mu_.alphaCut, 0);
+            glUniform1i(mu_.texture, 0);
+            glUniform1i(tu_.terrain, 0);
+            glUniform1i(tu_.layerCount, 0);
+            const ImpostorFrame f = ImpostorFrameOf(*art.mesh);
+            const Bounds& b = art.mesh->bounds();
+            const float half = f.width / 2;
+            for (int view = 0; view < 2; ++view) {
+                RenderView eye;
+                Matrix4x4 projection;
+                if (view == 0) {  // from the side, looking along +z
+                    eye.position = {f.center.x, 0, b.min().z - 1};
+                    projection = OrthographicMatrix(-half, half, f.bottom, f.top, 0.01f, b.size().z + 2);
+                } else {  // from above, +x right and +z up
+                    eye.position = {f.center.x, f.top + 1, f.center.z};
+                    eye.rotation = Quaternion::Euler(90, 0, 0);
+                    projection = OrthographicMatrix(-half, half, -half, half, 0.01f, f.top - f.bottom + 2);
+                }
+                glViewport(view * side / 2, 0, side / 2, side);
+                glUniformMatrix4fv(mu_.viewProj, 1, GL_FALSE, GlMat4(projection * ViewMatrix(eye)).v);
+                glBindVertexArray(gpu->vao);
+                const auto& materials = *art.materials;
+                for (int s = 0; s < art.mesh->subMeshCount(); ++s) {
+                    const SubMesh range = art.mesh->subMesh(s);
+                    if (range.indexCount == 0) continue;
+                    const RenderMaterial* m = materials.empty()
+                        ? nullptr
+                        : materials[static_cast<std::size_t>(std::min<int>(s, static_cast<int>(materials.size()) - 1))].get();
+                    const Color c = m ? m->color : Color::White();
+                    GLuint texture = whiteTexture_;
+                    if (m && !m->mainTexture.empty())
+                        if (const GpuTexture& t = Texture(world, m->mainTexture); t.id) texture = t.id;
+                    glUniform4f(mu_.color, c.r, c.g, c.b, 1);
+                    glBindTexture(GL_TEXTURE_2D, texture);
+                    DrawRange(range);
+                }
+            }
+            glBindVertexArray(0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+        glBindTexture(GL_TEXTURE_2D, picture.texture);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        SetSampler(GL_LINEAR_MIPMAP_LINEAR, GL_CLAMP_TO_EDGE);
+        return picture.texture;
     }
 
     // The stand-in shape of a collider in world space, or false for kinds not drawn.
@@ -881,6 +1084,7 @@ private:
                 glBindVertexArray(item.mesh->vao);
                 DrawRange(item.shadowRange);
                 ++stats_.drawCalls;
+                stats_.shadowTriangles += item.shadowRange.indexCount / 3;
             }
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindVertexArray(0);
@@ -925,7 +1129,7 @@ private:
         glUniform1i(tu_.holes, TerrainLayerTextures::kHolesUnit);
         glUniform1i(tu_.terrain, 0);
         glUniform1i(tu_.layerCount, 0);
-        terrainBound_ = false;
+        boundTerrain_ = nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadows ? shadowTexture_ : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -943,7 +1147,7 @@ private:
 
     // A terrain tile's holes and layer textures, or back to plain materials for null.
     void BindTerrain(const TerrainEntry* t) {
-        terrainBound_ = t != nullptr;
+        boundTerrain_ = t;
         if (t) {
             t->textures.Bind(tu_);
         } else {
@@ -960,12 +1164,21 @@ private:
         glUniformMatrix3fv(mu_.normalMatrix, 1, GL_FALSE, normal);
         glUniform4f(mu_.color, item.color.r, item.color.g, item.color.b, item.color.a);
         glUniform1i(mu_.shadows, shadows && item.receiveShadows ? 1 : 0);
-        if (item.terrain || terrainBound_) BindTerrain(item.terrain);
+        glUniform1f(mu_.alphaCut, item.alphaCut);
+        if (item.terrain != boundTerrain_) BindTerrain(item.terrain);
         glBindTexture(GL_TEXTURE_2D, item.texture);
         glBindVertexArray(item.mesh->vao);
         DrawRange(item.range);
         ++stats_.drawCalls;
-        stats_.triangles += item.range.indexCount / 3;
+        const int triangles = item.range.indexCount / 3;
+        stats_.triangles += triangles;
+        switch (item.kind) {
+            case DrawKind::Terrain: stats_.terrainTriangles += triangles; break;
+            case DrawKind::Tree: stats_.treeTriangles += triangles; break;
+            case DrawKind::Impostor: stats_.impostorTriangles += triangles; break;
+            case DrawKind::Grass: stats_.grassTriangles += triangles; break;
+            case DrawKind::Mesh: break;
+        }
     }
 
     static void DrawRange(SubMesh range) {
@@ -1073,9 +1286,11 @@ private:
     std::unordered_map<const TerrainTile*, TerrainEntry> terrain_;
     std::unordered_map<const TerrainTile*, GrassEntry> grass_;
     std::unordered_map<const TerrainTile*, TreeEntry> trees_;
+    std::unordered_map<const Mesh*, ImpostorPicture> impostors_;
     TerrainMeshScratch terrainScratch_;
     TerrainLayerImages layerImages_;
-    bool terrainBound_ = false;
+    const TerrainEntry* boundTerrain_ = nullptr;
+    float shadowReach_ = 0;
     std::vector<DrawItem> opaque_, translucent_;
     std::vector<MeshVertex> vertexScratch_;
     std::vector<Vector3> normalScratch_;

@@ -46,6 +46,7 @@ uniform float u_ambient;
 uniform vec3 u_cameraPosition;
 uniform vec3 u_fogColor;
 uniform vec2 u_fogRange;
+uniform float u_alphaCut;  // impostor pictures: cut where the picture is empty
 // Terrain tiles: cut where the hole map (one texel a cell, row z at tile z) has a hole; with
 // textured layers, every layer weighted by its channel of the splat array (four layers a slice),
 // each image repeated every tileSize metres from the world origin (so neighbours join).
@@ -92,7 +93,14 @@ float Lightness() {
 }
 void main() {
     if (u_terrain > 0 && texture(u_holes, (v_world.xz - u_tileOrigin.xz) / u_tileSize.xz).r < 0.5) discard;
-    vec4 base = u_terrainLayers > 0 ? TerrainColor() : u_color * texture(u_texture, v_uv) * v_color;
+    // Cut-outs read one mip level finer, so a far outline stays as sharp as a mesh's.
+    float bias = u_alphaCut > 0.0 ? -1.0 : 0.0;
+    vec4 base = u_terrainLayers > 0 ? TerrainColor() : u_color * texture(u_texture, v_uv, bias) * v_color;
+    // A cut-out is opaque where it is kept.
+    if (u_alphaCut > 0.0) {
+        if (base.a < u_alphaCut) discard;
+        base.a = 1.0;
+    }
     vec3 n = normalize(v_normal);
     float diffuse = max(dot(n, u_toLight), 0.0) * Lightness();
     vec3 lit = base.rgb * (vec3(u_ambient) + (1.0 - u_ambient) * diffuse * u_lightColor);

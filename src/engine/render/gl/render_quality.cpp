@@ -10,9 +10,15 @@ namespace engine {
 
 namespace {
 
-constexpr RenderQuality kLow{0.5f, false, 1024, 150, 32, 0, 4, 30, 150};
-constexpr RenderQuality kMedium{0.75f, true, 1024, 400, 64, 1, 2, 50, 400};
-constexpr RenderQuality kHigh{1.0f, true, 2048, 1000, 128, 2, 1, 80, 600};
+constexpr RenderQuality kLow{.resolutionScale = 0.5f, .shadows = false, .shadowMapSize = 1024, .drawDistance = 150,
+                             .terrainCells = 64, .terrainLodDistance = 30, .meshDetail = 0, .grassCellStep = 8,
+                             .grassDistance = 20, .treeDistance = 150, .treeImpostorDistance = 40};
+constexpr RenderQuality kMedium{.resolutionScale = 0.75f, .shadows = true, .shadowMapSize = 1024, .drawDistance = 400,
+                                .terrainCells = 64, .terrainLodDistance = 100, .meshDetail = 1, .grassCellStep = 2,
+                                .grassDistance = 50, .treeDistance = 400, .treeImpostorDistance = 100};
+constexpr RenderQuality kHigh{.resolutionScale = 1.0f, .shadows = true, .shadowMapSize = 2048, .drawDistance = 1000,
+                              .terrainCells = 128, .terrainLodDistance = 200, .meshDetail = 2, .grassCellStep = 1,
+                              .grassDistance = 80, .treeDistance = 600, .treeImpostorDistance = 200};
 
 bool SameName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {

@@ -35,9 +35,17 @@ struct SceneLook {
     Color staticColliderColor{0.62f, 0.62f, 0.64f};
 };
 
+// What the last frame drew. `triangles` counts the view's triangles (the software renderer's
+// cost is about proportional to them); the parts below it say where they went. Triangles drawn
+// into the shadow map are counted apart.
 struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
+    int terrainTriangles = 0;   // terrain chunks, skirts included
+    int treeTriangles = 0;      // trees drawn as meshes
+    int impostorTriangles = 0;  // trees drawn as crossed quads
+    int grassTriangles = 0;
+    int shadowTriangles = 0;
     int particles = 0;
     int uiQuads = 0;
 };
