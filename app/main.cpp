@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     composeCmd->add_option("--scene", compose.scene, "scene file")->required()->check(CLI::ExistingFile);
     composeCmd->add_option("--out", compose.out, "folder to write the maps and summary.json into")->required();
     composeCmd->add_flag("--trace", compose.trace, "also write the GPU command trace");
-    composeCmd->add_flag("--watch", compose.watch, "stay, and recompose and write the maps again when the scene file changes");
+    composeCmd->add_flag("--watch", compose.watch, "stay, and recompose and write the maps again when the scene file or a template it uses changes");
     composeCmd->add_option("--threads", compose.threads, "worker threads, 0 for every core")->check(CLI::NonNegativeNumber);
 
     rivlo::app::CopyOptions copy;

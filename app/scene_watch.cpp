@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "engine/scene/assets.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_patch.hpp"
 #include "engine/scene/world.hpp"
@@ -35,6 +36,19 @@ std::string TileList(const std::set<const engine::TerrainTile*>& tiles) {
     return names;
 }
 
+// The files an edit is about, for messages.
+std::string EditLabel(const fs::path& scene, const SceneEdit& edit) {
+    std::string label = edit.sceneSaved || edit.templates.empty() ? scene.string() : std::string();
+    for (const fs::path& t : edit.templates) label += (label.empty() ? "" : ", ") + t.string();
+    return label;
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+    std::string out;
+    for (const std::string& i : items) out += (out.empty() ? "" : ", ") + i;
+    return out;
+}
+
 }  // namespace
 
 SceneFileWatch::SceneFileWatch(fs::path file) : file_(std::move(file)) {
@@ -44,7 +58,7 @@ SceneFileWatch::SceneFileWatch(fs::path file) : file_(std::move(file)) {
     lastLook_ = std::chrono::steady_clock::now();
 }
 
-bool SceneFileWatch::Poll(std::string& edited) {
+bool SceneFileWatch::Poll() {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastLook_ < kPollInterval) return false;
     lastLook_ = now;
@@ -54,25 +68,65 @@ bool SceneFileWatch::Poll(std::string& edited) {
     // Editors write in several steps: a half-written file reads as a broken edit, and the
     // next step, with a new time stamp, is looked at again.
     seen_ = stamp;
-    return ReadWhole(file_, edited) && edited != text_;
+    std::string edited;
+    if (!ReadWhole(file_, edited)) return false;
+    pending_ = edited != text_;
+    pendingText_ = pending_ ? std::move(edited) : std::string();
+    return pending_;
 }
 
-SceneEditResult ApplySceneEdit(TerrainSession& session, const std::string& previousText, const std::string& newText) {
-    const std::string label = session.scene().string();
-    const engine::ScenePatchResult patch = engine::PatchScene(session.world(), previousText, newText, label);
+void SceneFileWatch::Accept() {
+    if (!pending_) return;
+    text_ = std::move(pendingText_);
+    pendingText_.clear();
+    pending_ = false;
+}
+
+SceneSourcesWatch::SceneSourcesWatch(fs::path scene, engine::World& world) : scene_(std::move(scene)) { Follow(world); }
+
+void SceneSourcesWatch::Follow(engine::World& world) {
+    const std::vector<fs::path> files = world.assets().TemplateFilesUsedBy(world.scenes().activeRecord().templates);
+    std::map<fs::path, SceneFileWatch> followed;
+    for (const fs::path& f : files) {
+        auto it = templates_.find(f);
+        if (it != templates_.end()) followed.emplace(f, std::move(it->second));
+        else followed.emplace(f, SceneFileWatch(f));
+    }
+    templates_ = std::move(followed);
+}
+
+bool SceneSourcesWatch::Poll(SceneEdit& edit) {
+    bool saved = scene_.Poll();
+    for (auto& [file, watch] : templates_) saved = watch.Poll() || saved;
+    if (!saved) return false;
+    edit.sceneSaved = scene_.pending();
+    edit.sceneText = edit.sceneSaved ? scene_.pendingText() : scene_.text();
+    edit.templates.clear();
+    for (const auto& [file, watch] : templates_)
+        if (watch.pending()) edit.templates.push_back(file);
+    return true;
+}
+
+void SceneSourcesWatch::Accept(engine::World& world) {
+    scene_.Accept();
+    for (auto& [file, watch] : templates_) watch.Accept();
+    Follow(world);
+}
+
+SceneEditResult ApplySceneEdit(TerrainSession& session, const SceneEdit& edit) {
+    const std::string file = session.scene().string();
+    const std::string label = EditLabel(session.scene(), edit);
+    const engine::ScenePatchResult patch = engine::PatchScene(session.world(), edit.sceneText, file, edit.templates);
     std::string error;
     switch (patch.outcome) {
         case engine::ScenePatchOutcome::Unchanged: return {SceneEditOutcome::Unchanged, label + ": nothing to recompose"};
         case engine::ScenePatchOutcome::Invalid:
             return {SceneEditOutcome::Rejected, patch.message + "\n" + label + ": keeping the last good world"};
-        case engine::ScenePatchOutcome::Patched: {
+        case engine::ScenePatchOutcome::Patched:
             if (!session.Settle(error)) return {SceneEditOutcome::Rejected, error};
-            std::string changed;
-            for (const std::string& p : patch.changedObjects) changed += (changed.empty() ? "" : ", ") + p;
-            return {SceneEditOutcome::Recomposed, label + ": " + changed + " changed; recomposed " +
+            return {SceneEditOutcome::Recomposed, label + ": " + Joined(patch.changedObjects) + " changed; recomposed " +
                                                       std::to_string(session.writtenTiles().size()) + " tiles (" +
                                                       TileList(session.writtenTiles()) + ")"};
-        }
         case engine::ScenePatchOutcome::NeedsReload:
             if (!session.Load(session.scene(), error) || !session.ComposeAll(error))
                 return {SceneEditOutcome::Rejected, error};
@@ -86,24 +140,22 @@ void ActiveSceneWatch::Update(engine::World& world) {
     if (scenes.loadCount() != loadCount_) {
         loadCount_ = scenes.loadCount();
         const fs::path file = scenes.activeSceneFile();
-        watch_ = file.empty() ? nullptr : std::make_unique<SceneFileWatch>(file);
+        watch_ = file.empty() ? nullptr : std::make_unique<SceneSourcesWatch>(file, world);
     }
-    std::string edited;
-    if (!watch_ || !watch_->Poll(edited)) return;
-    const std::string label = watch_->file().string();
-    const engine::ScenePatchResult r = engine::PatchScene(world, watch_->text(), edited, label);
+    SceneEdit edit;
+    if (!watch_ || !watch_->Poll(edit)) return;
+    const std::string file = watch_->file().string();
+    const std::string label = EditLabel(watch_->file(), edit);
+    const engine::ScenePatchResult r = engine::PatchScene(world, edit.sceneText, file, edit.templates);
     switch (r.outcome) {
-        case engine::ScenePatchOutcome::Unchanged: watch_->Accept(std::move(edited)); break;
+        case engine::ScenePatchOutcome::Unchanged: watch_->Accept(world); break;
         case engine::ScenePatchOutcome::Invalid:
             std::cerr << "rivlo: " << r.message << "\nrivlo: " << label << ": keeping the last good world\n";
             break;
-        case engine::ScenePatchOutcome::Patched: {
-            std::string changed;
-            for (const std::string& p : r.changedObjects) changed += (changed.empty() ? "" : ", ") + p;
-            std::cout << label << ": " << changed << " changed" << std::endl;
-            watch_->Accept(std::move(edited));
+        case engine::ScenePatchOutcome::Patched:
+            std::cout << label << ": " << Joined(r.changedObjects) << " changed" << std::endl;
+            watch_->Accept(world);
             break;
-        }
         case engine::ScenePatchOutcome::NeedsReload:
             std::cout << label << ": " << r.message << "; reloading the scene" << std::endl;
             scenes.LoadScene(scenes.activeBuildIndex());  // the watch starts again on the new load
@@ -112,7 +164,7 @@ void ActiveSceneWatch::Update(engine::World& world) {
 }
 
 int WatchScene(TerrainSession& session, const fs::path& scene, int polls, const RecomposedCallback& recomposed) {
-    SceneFileWatch watch(scene);
+    SceneSourcesWatch watch(scene, session.world());
     if (!watch.readable()) {
         std::cerr << "rivlo: " << scene.string() << ": cannot read the scene to watch it\n";
         return 1;
@@ -120,14 +172,14 @@ int WatchScene(TerrainSession& session, const fs::path& scene, int polls, const 
     std::cout << "watching " << scene.string() << " (interrupt to stop)" << std::endl;
     for (int i = 0; polls <= 0 || i < polls; ++i) {
         std::this_thread::sleep_for(kPollInterval);
-        std::string edited;
-        if (!watch.Poll(edited)) continue;
-        const SceneEditResult r = ApplySceneEdit(session, watch.text(), edited);
+        SceneEdit edit;
+        if (!watch.Poll(edit)) continue;
+        const SceneEditResult r = ApplySceneEdit(session, edit);
         if (r.outcome == SceneEditOutcome::Rejected) {
             std::cerr << "rivlo: " << r.message << std::endl;
             continue;
         }
-        watch.Accept(std::move(edited));
+        watch.Accept(session.world());
         std::cout << r.message << std::endl;
         if (r.outcome == SceneEditOutcome::Recomposed && !recomposed(session.writtenTiles())) return 1;
     }

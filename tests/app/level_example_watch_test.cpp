@@ -45,7 +45,7 @@ TEST(LevelExampleWatch, MovingTheHillRecomposesOnlyTheEastTile) {
     ASSERT_TRUE(session.Load(kExample, error) && session.ComposeAll(error)) << error;
     const std::vector<float> west = Heights(session, "West"), east = Heights(session, "East");
 
-    const auto r = rivlo::app::ApplySceneEdit(session, before, after);
+    const auto r = rivlo::app::ApplySceneEdit(session, {after, {}, true});
     ASSERT_EQ(r.outcome, rivlo::app::SceneEditOutcome::Recomposed) << r.message;
     EXPECT_NE(r.message.find("Terrain/Hill changed; recomposed 1 tiles (Terrain/East)"), std::string::npos) << r.message;
     EXPECT_EQ(Heights(session, "West"), west);

@@ -54,7 +54,7 @@ TEST(SceneWatch, AMovedStampRecomposesTheTilesUnderItAndSaysWhich) {
     ASSERT_GT(s.PeakOf("West"), 0.1f);
     ASSERT_EQ(s.PeakOf("East"), 0.0f);
 
-    const auto r = rivlo::app::ApplySceneEdit(s.session, Scene(32), Scene(96));
+    const auto r = rivlo::app::ApplySceneEdit(s.session, {Scene(96), {}, true});
     ASSERT_EQ(r.outcome, SceneEditOutcome::Recomposed) << r.message;
     EXPECT_NE(r.message.find("Terrain/Hill changed; recomposed 2 tiles"), std::string::npos) << r.message;
     EXPECT_EQ(s.PeakOf("West"), 0.0f) << "the hill left its old place";
@@ -67,7 +67,7 @@ TEST(SceneWatch, ABrokenEditKeepsTheWorldAndAnAddedStampReloads) {
 
     std::string broken = Scene(96);
     broken.replace(broken.find("\"Add\""), 5, "\"Upwards\"");
-    const auto bad = rivlo::app::ApplySceneEdit(s.session, Scene(32), broken);
+    const auto bad = rivlo::app::ApplySceneEdit(s.session, {broken, {}, true});
     EXPECT_EQ(bad.outcome, SceneEditOutcome::Rejected);
     EXPECT_NE(bad.message.find(s.file.string()), std::string::npos) << bad.message;
     EXPECT_NE(bad.message.find("keeping the last good world"), std::string::npos) << bad.message;
@@ -75,7 +75,7 @@ TEST(SceneWatch, ABrokenEditKeepsTheWorldAndAnAddedStampReloads) {
 
     const std::string added = Scene(32, R"(, {"name": "Knoll", "position": [96, 0, 32], "scale": [16, 6, 16], "components": [{"type": "HeightStamp", "fields": {"stampImage": "stamps/round_hill.png", "mode": "Add", "version": 2}}]})");
     std::ofstream(s.file) << added;
-    const auto reloaded = rivlo::app::ApplySceneEdit(s.session, Scene(32), added);
+    const auto reloaded = rivlo::app::ApplySceneEdit(s.session, {added, {}, true});
     ASSERT_EQ(reloaded.outcome, SceneEditOutcome::Recomposed) << reloaded.message;
     EXPECT_NE(reloaded.message.find("reloaded"), std::string::npos) << reloaded.message;
     EXPECT_GT(s.PeakOf("East"), 0.1f);

@@ -52,10 +52,16 @@ std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path, const st
         world_.log().Error(error);
         return nullptr;
     }
+    if (auto it = templates_.find(file.string()); it != templates_.end()) return it->second;
+    std::shared_ptr<Template> t = ReadTemplate(file, error);
+    if (!t) world_.log().Error(error);
+    return t;
+}
+
+std::shared_ptr<Template> Assets::ReadTemplate(const std::filesystem::path& file, std::string& error) {
     const std::string key = file.string();
-    if (auto it = templates_.find(key); it != templates_.end()) return it->second;
     if (!loading_.insert(key).second) {
-        world_.log().Error(key + ": the template contains an instance of itself");
+        error = key + ": the template contains an instance of itself";
         return nullptr;
     }
     std::shared_ptr<Template> t = ReadTemplateFile(world_, file, error);
@@ -63,8 +69,50 @@ std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path, const st
     // A failure is remembered too: a file instancing a broken template a thousand times
     // must not read it a thousand times.
     templates_[key] = t;
-    if (!t) world_.log().Error(error);
     return t;
+}
+
+Assets::TemplateEntries Assets::ForgetTemplates(const std::vector<std::filesystem::path>& files) {
+    std::set<std::string> gone;
+    for (const auto& f : files) gone.insert(f.string());
+    // Users of a dropped template go too, until no kept one uses a dropped one.
+    for (bool more = true; more;) {
+        more = false;
+        for (const auto& [key, t] : templates_) {
+            if (!t || gone.count(key)) continue;
+            for (const auto& used : t->uses)
+                if (gone.count(used.string())) {
+                    more = gone.insert(key).second || more;
+                    break;
+                }
+        }
+    }
+    TemplateEntries dropped;
+    for (const std::string& key : gone)
+        if (auto it = templates_.find(key); it != templates_.end()) {
+            dropped.insert(*it);
+            templates_.erase(it);
+        }
+    return dropped;
+}
+
+void Assets::RestoreTemplates(const TemplateEntries& entries) {
+    for (const auto& [key, t] : entries) templates_[key] = t;
+}
+
+std::vector<std::filesystem::path> Assets::TemplateFilesUsedBy(const std::vector<std::filesystem::path>& files) const {
+    std::vector<std::filesystem::path> out;
+    std::set<std::string> seen;
+    std::vector<std::filesystem::path> open(files.rbegin(), files.rend());
+    while (!open.empty()) {
+        std::filesystem::path f = std::move(open.back());
+        open.pop_back();
+        if (!seen.insert(f.string()).second) continue;
+        out.push_back(f);
+        if (auto it = templates_.find(f.string()); it != templates_.end() && it->second)
+            for (auto u = it->second->uses.rbegin(); u != it->second->uses.rend(); ++u) open.push_back(*u);
+    }
+    return out;
 }
 
 std::string Assets::PathOf(const void* asset) const {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <vector>
 
 namespace engine {
 
@@ -45,6 +46,19 @@ public:
     std::shared_ptr<void> LoadAs(std::type_index type, const std::string& path, const FieldType* field,
                                  const std::filesystem::path& near = {});
     std::shared_ptr<Template> LoadTemplate(const std::string& path, const std::filesystem::path& near = {});
+
+    // Templates are read once and kept. Edited template files are read again by forgetting
+    // them: Forget drops the templates of these files and every kept template that instances
+    // or names one of them, nested, and returns what it dropped so that Restore can put it
+    // back when the new reads are refused.
+    using TemplateEntries = std::map<std::string, std::shared_ptr<Template>>;
+    TemplateEntries ForgetTemplates(const std::vector<std::filesystem::path>& files);
+    void RestoreTemplates(const TemplateEntries& entries);
+    // Reads a template file anew and keeps it; null with `error` ("FILE: problem") when it
+    // does not read.
+    std::shared_ptr<Template> ReadTemplate(const std::filesystem::path& file, std::string& error);
+    // These files and every template file the kept templates of them read, nested.
+    std::vector<std::filesystem::path> TemplateFilesUsedBy(const std::vector<std::filesystem::path>& files) const;
     // The path a cached asset is known by: the file it was read from (as resolved), or the
     // name it was added with; empty when the asset is not in the cache.
     std::string PathOf(const void* asset) const;

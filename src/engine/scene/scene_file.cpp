@@ -140,6 +140,7 @@ public:
         std::string error;
         std::shared_ptr<Template> tpl = world_.assets().LoadTemplate(path, folder_);
         if (!tpl) return Fail(at + "/template", "cannot load template " + path + " (see the log)"), nullptr;
+        NoteUse(*tpl);
         const auto [count, treeDepth] = TreeSize(tpl->root());
         if (!CountObjects(at, count, depth - 1 + treeDepth)) return nullptr;
         keep_.push_back(tpl);
@@ -606,6 +607,7 @@ public:
             if (!j.is_string()) return Fail(at, "must be a template file path");
             *p = world_.assets().LoadTemplate(j.get<std::string>(), folder_);
             if (!*p) return Fail(at, "cannot load template " + j.get<std::string>() + " (see the log)");
+            NoteUse(**p);
             return true;
         }
         case FieldKind::AssetRef: {
@@ -687,6 +689,12 @@ public:
 
     // Roots made by this reader (scene roots, or the copies of template instances).
     std::vector<SceneObject*>& created() { return created_; }
+    // Template files the file read, each once, in the order first read.
+    const std::vector<std::filesystem::path>& used() const { return used_; }
+    void NoteUse(const Template& t) {
+        if (!t.source.empty() && std::find(used_.begin(), used_.end(), t.source) == used_.end())
+            used_.push_back(t.source);
+    }
     void ForgetParented() {
         created_.erase(std::remove_if(created_.begin(), created_.end(),
                                       [](SceneObject* o) { return o->transform().parent() != nullptr; }),
@@ -711,6 +719,7 @@ private:
     std::unordered_map<std::string, std::vector<SceneObject*>> rootsByName_;
     std::vector<Pending> pending_;
     std::vector<std::shared_ptr<Template>> keep_;
+    std::vector<std::filesystem::path> used_;
     std::int64_t objectCount_ = 0;
 };
 
@@ -750,6 +759,7 @@ bool ReadSceneText(World& world, const std::string& text, const std::string& fil
     r.FillFields();
     if (!r.ok()) return fail();
     out.roots = r.created();
+    out.templates = r.used();
     return true;
 }
 
@@ -792,6 +802,7 @@ std::shared_ptr<Template> ReadTemplateFile(World& world, const std::filesystem::
         error = r.error();
         return nullptr;
     }
+    tpl->uses = r.used();
     return tpl;
 }
 

@@ -18,6 +18,7 @@ struct FieldType;
 struct SceneFileContent {
     std::string sceneName;              // "scene" of the file, else the file's stem
     std::vector<SceneObject*> roots;    // dormant: attach and awaken them to go live
+    std::vector<std::filesystem::path> templates;  // template files read for it (instances, fields)
 };
 
 // On failure returns false with `error` set; `out` is left empty.

@@ -126,6 +126,7 @@ void SceneManager::Swap(Request& r) {
     activeIndex_ = r.index;
     activeFile_ = r.index >= 0 ? std::filesystem::path() : r.file;
     ++loadCount_;
+    record_ = RecordScene(r.content.sceneName, r.content.roots, std::move(r.content.templates));
     std::vector<SceneObject*> roots = std::move(r.content.roots);
     for (SceneObject* o : roots) world_.Awaken(*o);
     if (r.operation) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_record.hpp"
 
 namespace engine {
 
@@ -55,6 +56,9 @@ public:
     int loadCount() const { return loadCount_; }
     // The file the active scene was read from; empty before the first load.
     std::filesystem::path activeSceneFile() const;
+    // What the active scene's file made, as it was read (engine/scene/scene_patch.hpp brings
+    // edits of the file to it and keeps it up to date).
+    SceneRecord& activeRecord() { return record_; }
 
     // Driven by the world's frame.
     void ApplyPendingSwap();
@@ -83,6 +87,7 @@ private:
     std::string activeName_;
     int activeIndex_ = -1;
     std::filesystem::path activeFile_;  // of a scene outside the build list
+    SceneRecord record_;
     int loadCount_ = 0;
 };
 

@@ -26,6 +26,8 @@ public:
     SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
 
     std::filesystem::path source;  // the file it was read from, if any
+    // Template files its own file reads (its instances and template fields), not nested ones.
+    std::vector<std::filesystem::path> uses;
 
 private:
     friend class World;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_patch.hpp"
 #include "scene_fixture.hpp"
 
@@ -24,11 +25,9 @@ struct PatchWorld {
     PatchWorld() {
         world.log().EchoToStderr(false);
         RegisterTestTypes(world);
-        SceneFileContent content;
-        std::string error;
-        EXPECT_TRUE(ReadSceneText(world, kBefore, "patch.json", content, error)) << error;
-        for (SceneObject* o : content.roots) world.AttachRoot(*o);
-        for (SceneObject* o : content.roots) world.Awaken(*o);
+        const std::filesystem::path file = TestFolder("scene-patch") / "patch.json";
+        WriteFile(file, kBefore);
+        EXPECT_TRUE(world.scenes().LoadSceneFileNow(file));
     }
     Gadget& Arm() { return *world.Find("Rig/Arm")->GetComponent<Gadget>(); }
 };
@@ -44,9 +43,8 @@ std::string Edited(const std::string& from, const std::string& to) {
 TEST(ScenePatch, ChangedValuesComeOverAndReferencesLandOnLiveObjects) {
     PatchWorld w;
     Gadget& arm = w.Arm();
-    const ScenePatchResult r = PatchScene(
-        w.world, kBefore, Edited(R"("speed": 4, "label": "old", "target": "Anchor")", R"("speed": 9, "target": "Other")"),
-        "patch.json");
+    const std::string edited = Edited(R"("speed": 4, "label": "old", "target": "Anchor")", R"("speed": 9, "target": "Other")");
+    const ScenePatchResult r = PatchScene(w.world, edited, "patch.json");
     ASSERT_EQ(r.outcome, ScenePatchOutcome::Patched) << r.message;
     EXPECT_EQ(r.changedObjects, std::vector<std::string>{"Rig/Arm"});
     EXPECT_EQ(&w.Arm(), &arm) << "the same live component, patched in place";
@@ -55,7 +53,9 @@ TEST(ScenePatch, ChangedValuesComeOverAndReferencesLandOnLiveObjects) {
     EXPECT_EQ(arm.target, &w.world.Find("Other")->transform());
     EXPECT_TRUE(arm.isActiveAndEnabled());
 
-    const ScenePatchResult moved = PatchScene(w.world, kBefore, Edited("[1, 2, 3]", "[5, 2, 3]"), "patch.json");
+    std::string movedText = edited;
+    movedText.replace(movedText.find("[1, 2, 3]"), 9, "[5, 2, 3]");
+    const ScenePatchResult moved = PatchScene(w.world, movedText, "patch.json");
     ASSERT_EQ(moved.outcome, ScenePatchOutcome::Patched) << moved.message;
     EXPECT_EQ(moved.changedObjects, std::vector<std::string>{"Anchor"});
     EXPECT_FLOAT_EQ(w.world.Find("Anchor")->transform().position().x, 5);
@@ -68,14 +68,14 @@ TEST(ScenePatch, StructuralEditsAskForAReloadAndChangeNothing) {
              {R"("name": "Arm")", R"("name": "Hand")"},                                   // renamed
              {R"("components": [{"type": "Gadget")", R"("components": [{"type": "Counter"}, {"type": "Gadget")"}}) {
         PatchWorld w;
-        const ScenePatchResult r = PatchScene(w.world, kBefore, Edited(from, to), "patch.json");
+        const ScenePatchResult r = PatchScene(w.world, Edited(from, to), "patch.json");
         EXPECT_EQ(r.outcome, ScenePatchOutcome::NeedsReload) << to;
         EXPECT_FALSE(r.message.empty());
         EXPECT_FLOAT_EQ(w.Arm().speed, 4) << to;
         EXPECT_EQ(w.world.Find("New"), nullptr);
     }
     PatchWorld w;
-    EXPECT_EQ(PatchScene(w.world, kBefore, "{\"objects\": [" , "patch.json").outcome, ScenePatchOutcome::Invalid);
-    EXPECT_EQ(PatchScene(w.world, kBefore, " " + kBefore, "patch.json").outcome, ScenePatchOutcome::Unchanged);
+    EXPECT_EQ(PatchScene(w.world, "{\"objects\": [" , "patch.json").outcome, ScenePatchOutcome::Invalid);
+    EXPECT_EQ(PatchScene(w.world, " " + kBefore, "patch.json").outcome, ScenePatchOutcome::Unchanged);
     EXPECT_FLOAT_EQ(w.Arm().speed, 4);
 }

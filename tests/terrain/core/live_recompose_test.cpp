@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "engine/scene/scene_file.hpp"
+#include "engine/scene/scene_manager.hpp"
 #include "engine/scene/scene_patch.hpp"
 #include "engine/gpu/render_texture.hpp"
 #include "engine/scene/world.hpp"
@@ -68,11 +70,9 @@ struct LiveWorld {
     explicit LiveWorld(std::string sceneText) : text(std::move(sceneText)) {
         world.log().EchoToStderr(false);
         RegisterGameTypes(world.types());
-        engine::SceneFileContent content;
-        std::string error;
-        EXPECT_TRUE(engine::ReadSceneText(world, text, "live.json", content, error)) << error;
-        for (engine::SceneObject* o : content.roots) world.AttachRoot(*o);
-        for (engine::SceneObject* o : content.roots) world.Awaken(*o);
+        const std::filesystem::path file = engine::testing::TestFolder("live-recompose") / "live.json";
+        std::ofstream(file) << text;
+        EXPECT_TRUE(world.scenes().LoadSceneFileNow(file));
         composer().observer = &log;
         Settle();
     }
@@ -102,7 +102,7 @@ TEST(LiveRecompose, MovedStampRecomposesOnlyItsTilesAndMatchesAFreshComposition)
     // reaches over (1, 0..2). The column x = 2 is left alone.
     live.log.written.clear();
     const std::string moved = SceneText(32, 160);
-    const engine::ScenePatchResult r = engine::PatchScene(live.world, live.text, moved, "live.json");
+    const engine::ScenePatchResult r = engine::PatchScene(live.world, moved, "live.json");
     ASSERT_EQ(r.outcome, engine::ScenePatchOutcome::Patched) << r.message;
     EXPECT_EQ(r.changedObjects, std::vector<std::string>{"Terrain/Bump"});
     live.Settle();
@@ -135,18 +135,18 @@ TEST(LiveRecompose, EditsThatThePatchCannotExpressOrCannotReadChangeNothing) {
     const float before = live.Heights(0, 0).LoadChannel(16, 16, 0);
     live.log.written.clear();
 
-    const engine::ScenePatchResult same = engine::PatchScene(live.world, live.text, live.text + "\n", "live.json");
+    const engine::ScenePatchResult same = engine::PatchScene(live.world, live.text + "\n", "live.json");
     EXPECT_EQ(same.outcome, engine::ScenePatchOutcome::Unchanged);
 
     std::string broken = SceneText(160, 32);
     broken.replace(broken.find("\"mode\": \"Add\""), 13, "\"mode\": \"Sideways\"");
-    const engine::ScenePatchResult bad = engine::PatchScene(live.world, live.text, broken, "live.json");
+    const engine::ScenePatchResult bad = engine::PatchScene(live.world, broken, "live.json");
     EXPECT_EQ(bad.outcome, engine::ScenePatchOutcome::Invalid);
     EXPECT_NE(bad.message.find("live.json"), std::string::npos) << bad.message;
 
     std::string renamed = live.text;
     renamed.replace(renamed.find("\"Bump\""), 6, "\"Knoll\"");
-    const engine::ScenePatchResult structural = engine::PatchScene(live.world, live.text, renamed, "live.json");
+    const engine::ScenePatchResult structural = engine::PatchScene(live.world, renamed, "live.json");
     EXPECT_EQ(structural.outcome, engine::ScenePatchOutcome::NeedsReload);
     EXPECT_FALSE(structural.message.empty());
 
