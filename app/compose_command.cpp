@@ -114,7 +114,13 @@ struct Staging {
 // Writes every tile's maps and summary.json into `o.out`, through a staging folder.
 int WriteMaps(TerrainSession& session, const ComposeOptions& o) {
     engine::World& world = session.world();
-    const std::vector<engine::TerrainTile*> tiles = session.composer().terrains();
+    // Every tile of the composer: after a live edit its own list holds only the tiles it recomposed.
+    std::vector<engine::TerrainTile*> tiles;
+    Geoloom& composer = session.composer();
+    if (composer.options.settings.terrainSearchMethod == TerrainSearchMethod::AllInScene)
+        world.FindObjectsOfType<engine::TerrainTile>(tiles);
+    else
+        composer.sceneObject().GetComponentsInChildren<engine::TerrainTile>(tiles);
     fs::path out = o.out.lexically_normal();
     if (out.filename().empty()) out = out.parent_path();  // "maps/" names the folder "maps"
     Staging staging;
