@@ -200,9 +200,47 @@ FilterInputs ReadFilterInputs(const FilterSetParams& p, Vector2 uv) {
     return in;
 }
 
+namespace {
+
+// True when every texel of the row has strength 0 whatever its filter inputs: the falloff is a
+// box or a range, which is 0 wherever the stamp coordinate lies outside [0, 1]², the row's
+// stamp coordinates stay clear of that square on one axis by far more than their rounding, and
+// nothing after the falloff can turn its 0 into another value (no spline or paint area; a
+// placement mask, if any, of normalised codes, whose factor 1 − m is at least 0).
+bool RowMissesFootprint(const FilterSetParams& p, UvRow row, int width) {
+    const FalloffParams& f = p.falloff;
+    if (f.shape != FalloffShape::Box && f.shape != FalloffShape::Range) return false;
+    if (f.splineArea || f.paintArea) return false;
+    // The strength before the falloff stays finite (so that times 0 it is 0) for weights of
+    // any sensible size.
+    constexpr float kLargestWeight = 1e6f;
+    if (!(std::fabs(p.weight) <= kLargestWeight)) return false;
+    for (const FilterBandParams& band : p.filters)
+        if (band.enabled && !(std::fabs(band.weight) <= kLargestWeight)) return false;
+    if (p.placementMask && !p.placementMask->KnownZero()) {
+        const ChannelEncoding e = EncodingOf(p.placementMask->Format());
+        if (e != ChannelEncoding::UNorm8 && e != ChannelEncoding::UNorm16) return false;
+    }
+    const Vector3 o = p.transform.MultiplyPoint3x4({row.origin.x, row.origin.y, 0.0f});
+    const Vector3 e = p.transform.MultiplyPoint3x4({row.At(width - 1).x, row.At(width - 1).y, 0.0f});
+    const float first[2] = {o.x, o.y}, last[2] = {e.x, e.y};
+    for (int k = 0; k < 2; ++k) {
+        const float lo = std::min(first[k], last[k]), hi = std::max(first[k], last[k]);
+        const float margin = 1e-3f * (1.0f + std::fabs(lo) + std::fabs(hi));
+        if (hi < -margin || lo > 1.0f + margin) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void EvaluateFilterSetRow(const FilterSetParams& p, int y, int width, int height, float* strength) {
     const UvRow row = TargetUvRow(y, width, height);
     const std::size_t n = static_cast<std::size_t>(width);
+    if (width > 0 && RowMissesFootprint(p, row, width)) {
+        std::fill(strength, strength + width, 0.0f);
+        return;
+    }
     float* h = nullptr;
     if (p.filters[0].enabled && p.heightmap) {
         h = ScratchRow(0, n);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/gpu/gpu_device.hpp"
+#include "engine/gpu/row_sampler.hpp"
 #include "engine/gpu/sampler.hpp"
 #include "terrain/core/filter_evaluator.hpp"
 #include "terrain/core/filter_rows.hpp"
@@ -109,6 +110,54 @@ TEST(FilterEvaluator, StrengthRowsEqualThePerTexelStrength) {
     p.filters[3].enabled = true;
     p.curvemap = &map;
     EXPECT_FALSE(FilterStrengthRowFits(p)) << "curvature is read per texel";
+}
+
+// Rows a small stamp does not reach are all 0 without reading a map; every row still gives the
+// per-texel strengths (its zeros to the bit), for box and range falloffs, a turned stamp, a
+// filter weight above 1 and a placement mask.
+TEST(FilterEvaluator, RowsOutsideTheFootprintGiveThePerTexelStrength) {
+    Texture heights({33, 33, TextureFormat::R16});
+    Texture mask({64, 64, TextureFormat::RGBA8});
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (x < 33 && y < 33) heights.Store(x, y, {static_cast<float>((x * 7 + y * 3) % 33) / 40.0f, 0, 0, 0});
+            mask.Store(x, y, {0, static_cast<float>((x + y) % 5) / 4.0f, 0, 0});
+        }
+    FilterSetParams p;
+    p.heightmap = &heights;
+    p.weight = 0.9f;
+    p.filters[0] = {true, false, 2.5f, {0.1f, 0.5f}, {0.05f, 0.1f}, {}, nullptr};
+    for (float turn : {0.0f, 25.0f})
+    for (FalloffShape shape : {FalloffShape::Box, FalloffShape::Range})
+        for (const Texture* placement : {static_cast<const Texture*>(nullptr), static_cast<const Texture*>(&mask)}) {
+            p.falloff.shape = shape;
+            p.falloff.range = {0.3f, 0.9f};
+            p.placementMask = placement;
+            // A stamp a fifth of the tile across, off centre, square to the tile or turned:
+            // most rows miss it.
+            p.transform = Matrix4x4::TRS({0.5f, 0.5f, 0}, Quaternion::Euler(0, 0, turn), {5, 5, 1}) *
+                          Matrix4x4::Translate({-0.6f, -0.35f, 0});
+            constexpr int n = 64;
+            int inside = 0;
+            for (int y = 0; y < n; ++y) {
+                float row[n];
+                EvaluateFilterSetRow(p, y, n, n, row);
+                const UvRow uv = TargetUvRow(y, n, n);
+                for (int x = 0; x < n; ++x) {
+                    // The row form reads the maps along the row (equal within rounding); where
+                    // the per-texel strength is 0 the row's must be that very 0.
+                    const float expected = EvaluateFilterSet(p, uv.At(x));
+                    if (expected == 0.0f)
+                        ASSERT_EQ(std::bit_cast<std::uint32_t>(row[x]), std::bit_cast<std::uint32_t>(expected))
+                            << static_cast<int>(shape) << " at " << x << ", " << y;
+                    else
+                        ASSERT_NEAR(row[x], expected, 1e-5f) << static_cast<int>(shape) << " at " << x << ", " << y;
+                    inside += row[x] > 0.0f;
+                }
+            }
+            EXPECT_GT(inside, 20) << "the stamp reaches some texels";
+            EXPECT_LT(inside, n * n / 10) << "and misses most";
+        }
 }
 
 TEST(FilterEvaluator, TheRowFormGivesThePerTexelValues) {
