@@ -28,6 +28,10 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
+ColliderShapeKey Collider::shapeKey() const {
+    return ShapeKeyFor(attachedRigidbody());
+}
+
 Vector3 MatrixScale(const Matrix4x4& m) {
     auto column = [&](int c) { return Vector3(m.m[0][c], m.m[1][c], m.m[2][c]).Length(); };
     return {column(0), column(1), column(2)};

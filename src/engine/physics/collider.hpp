@@ -42,7 +42,10 @@ public:
 
     virtual ColliderKind kind() const = 0;
     // Settings and scale that define the shape; a change rebuilds it before the next step.
-    virtual ColliderShapeKey shapeKey() const = 0;
+    ColliderShapeKey shapeKey() const;
+    // The same, given the body the collider moves with (attachedRigidbody()), which the physics
+    // world knows without searching the components of every ancestor.
+    virtual ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const = 0;
     virtual Bounds ComputeBounds(const Matrix4x4& localToWorld) const = 0;
 
     void OnEnable() override;

@@ -73,7 +73,7 @@ bool HeightFieldCollider::IsHoleAt(Vector3 worldPoint) const {
     return IsHoleCell(ix, iz);
 }
 
-ColliderShapeKey HeightFieldCollider::shapeKey() const {
+ColliderShapeKey HeightFieldCollider::ShapeKeyFor(const Rigidbody*) const {
     ColliderShapeKey k;
     Vector3 s = ShapeScale(transform());
     k.values = {s.x,

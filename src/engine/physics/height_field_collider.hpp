@@ -44,7 +44,7 @@ public:
     bool IsHoleAt(Vector3 worldPoint) const;
 
     ColliderKind kind() const override { return ColliderKind::HeightField; }
-    ColliderShapeKey shapeKey() const override;
+    ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const override;
     Bounds ComputeBounds(const Matrix4x4& localToWorld) const override;
     static void Reflect(Reflector<HeightFieldCollider>& r);
 

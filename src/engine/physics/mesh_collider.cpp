@@ -10,11 +10,11 @@ void MeshCollider::Reflect(Reflector<MeshCollider>& r) {
     r.Field("convex", &MeshCollider::convex);
 }
 
-ColliderShapeKey MeshCollider::shapeKey() const {
+ColliderShapeKey MeshCollider::ShapeKeyFor(const Rigidbody* attached) const {
     ColliderShapeKey k;
     Vector3 s = ShapeScale(transform());
     // A concave mesh becomes its hull on a moving body, so gaining or losing one rebuilds it.
-    const Rigidbody* rb = convex ? nullptr : attachedRigidbody();
+    const Rigidbody* rb = convex ? nullptr : attached;
     float moving = rb && !rb->isKinematic ? 1.0f : 0.0f;
     k.values = {s.x, s.y, s.z, convex ? 1.0f : 0.0f, isTrigger ? 1.0f : 0.0f, moving, 0, 0, 0,
                 0,   0,   0};

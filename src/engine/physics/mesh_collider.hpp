@@ -23,7 +23,7 @@ public:
     void Refresh() { ++version_; }
 
     ColliderKind kind() const override { return ColliderKind::Mesh; }
-    ColliderShapeKey shapeKey() const override;
+    ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const override;
     Bounds ComputeBounds(const Matrix4x4& localToWorld) const override;
     static void Reflect(Reflector<MeshCollider>& r);
 

@@ -235,6 +235,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // in the order they went live
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // likewise
     std::vector<const SceneObject*> bodyObjects;              // objects carrying a body, sorted
+    bool bodyObjectsDirty = true;                             // a body went live or stopped since
     // Triangle meshes whose tree (the costly part of a mesh shape) waits to be built, all of
     // them at once on the world's jobs, at the end of the structure sync.
     std::vector<ColliderRecord*> pendingTrees;
@@ -659,10 +660,20 @@ struct PhysicsWorld::Impl {
         return nullptr;
     }
 
-    void AssignOwners() {
+    void RefreshBodyObjects() {
+        if (!bodyObjectsDirty) return;
         bodyObjects.clear();
         for (auto& b : bodies) bodyObjects.push_back(&b->rb->sceneObject());
         std::sort(bodyObjects.begin(), bodyObjects.end());
+        bodyObjectsDirty = false;
+    }
+
+    // Only a mesh's shape depends on its body (a concave mesh on a moving body is its hull).
+    ColliderShapeKey ShapeKeyOf(const Collider& c) const {
+        return c.ShapeKeyFor(c.kind() == ColliderKind::Mesh ? AttachedBody(c) : nullptr);
+    }
+
+    void AssignOwners() {
         for (auto& cp : colliders) {
             ColliderRecord& c = *cp;
             BodyRecord* want = nullptr;
@@ -697,9 +708,10 @@ struct PhysicsWorld::Impl {
 
     // Brings Bullet up to date with the components: ownership, shapes, bodies and joints.
     void SyncStructure() {
+        RefreshBodyObjects();
         for (auto& c : colliders) {
             ColliderRecord& r = *c;
-            ColliderShapeKey key = r.collider->shapeKey();
+            ColliderShapeKey key = ShapeKeyOf(*r.collider);
             bool trigger = r.collider->isTrigger;
             if (trigger != r.trigger) {
                 r.trigger = trigger;
@@ -1268,6 +1280,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
     rb.poseChanged_ = false;
     rb.hasKinematicTarget_ = false;
     impl_->bodies.push_back(std::move(rec));
+    impl_->bodyObjectsDirty = true;
     impl_->topologyDirty = true;
     impl_->orderDirty = true;
 }
@@ -1291,6 +1304,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }),
                list.end());
     rb.record_ = nullptr;
+    impl_->bodyObjectsDirty = true;
     Impl::ClearPending(rb);
     rb.hasKinematicTarget_ = false;
     impl_->topologyDirty = true;

@@ -30,7 +30,7 @@ void BoxCollider::Reflect(Reflector<BoxCollider>& r) {
     r.Field("center", &BoxCollider::center).Field("size", &BoxCollider::size).Rule(kColliderLength);
 }
 
-ColliderShapeKey BoxCollider::shapeKey() const {
+ColliderShapeKey BoxCollider::ShapeKeyFor(const Rigidbody*) const {
     return KeyOf(center, ShapeScale(transform()), size.x, size.y, size.z, isTrigger);
 }
 
@@ -51,7 +51,7 @@ float SphereCollider::worldRadius() const {
     return std::fabs(radius) * std::max({s.x, s.y, s.z});
 }
 
-ColliderShapeKey SphereCollider::shapeKey() const {
+ColliderShapeKey SphereCollider::ShapeKeyFor(const Rigidbody*) const {
     return KeyOf(center, ShapeScale(transform()), radius, 0, 0, isTrigger);
 }
 
@@ -97,7 +97,7 @@ float CapsuleCollider::worldHalfSegment() const {
     return CapsuleHalfSegment(*this, ShapeScale(transform()));
 }
 
-ColliderShapeKey CapsuleCollider::shapeKey() const {
+ColliderShapeKey CapsuleCollider::ShapeKeyFor(const Rigidbody*) const {
     return KeyOf(center, ShapeScale(transform()), radius, height, static_cast<float>(axis()),
                  isTrigger);
 }

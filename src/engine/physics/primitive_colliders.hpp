@@ -12,7 +12,7 @@ public:
     Vector3 size = Vector3::One();
 
     ColliderKind kind() const override { return ColliderKind::Box; }
-    ColliderShapeKey shapeKey() const override;
+    ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const override;
     Bounds ComputeBounds(const Matrix4x4& localToWorld) const override;
     static void Reflect(Reflector<BoxCollider>& r);
 };
@@ -27,7 +27,7 @@ public:
     // The radius in world units: the largest axis of the object's scale wins.
     float worldRadius() const;
     ColliderKind kind() const override { return ColliderKind::Sphere; }
-    ColliderShapeKey shapeKey() const override;
+    ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const override;
     Bounds ComputeBounds(const Matrix4x4& localToWorld) const override;
     static void Reflect(Reflector<SphereCollider>& r);
 };
@@ -48,7 +48,7 @@ public:
     float worldHalfSegment() const;
     int axis() const { return direction < 0 || direction > 2 ? 1 : direction; }
     ColliderKind kind() const override { return ColliderKind::Capsule; }
-    ColliderShapeKey shapeKey() const override;
+    ColliderShapeKey ShapeKeyFor(const Rigidbody* attached) const override;
     Bounds ComputeBounds(const Matrix4x4& localToWorld) const override;
     static void Reflect(Reflector<CapsuleCollider>& r);
 };

@@ -70,6 +70,36 @@ TEST(MeshCollider, ABodyPicksUpAMeshGivenLater) {
     EXPECT_EQ(hit.collider->attachedRigidbody(), &rb);
 }
 
+// The shape of a concave mesh follows the body above it: a moving body carries its hull, a
+// kinematic one or none the triangles, and each change rebuilds it at the next step.
+TEST(MeshCollider, AConcaveMeshFollowsTheBodyAboveIt) {
+    PhysicsScene s;
+    SceneObject& cart = s.world.CreateObject("Cart");
+    SceneObject& tray = s.world.CreateObject("Tray", &cart.transform());
+    auto& mc = tray.AddComponent<MeshCollider>();
+    mc.SetMesh(Quad(1, 0));
+    auto hulls = [&] { return s.world.log().CountContaining(LogLevel::Warning, "MeshCollider on Cart/Tray"); };
+    s.Steps(1);
+    EXPECT_EQ(hulls(), 0u) << "static: the triangles";
+    Rigidbody& rb = cart.AddComponent<Rigidbody>();
+    rb.useGravity = false;
+    s.Steps(1);
+    EXPECT_EQ(hulls(), 1u) << "a moving body above: its hull";
+    EXPECT_EQ(mc.attachedRigidbody(), &rb);
+    rb.isKinematic = true;
+    s.Steps(1);
+    rb.isKinematic = false;
+    s.Steps(1);
+    EXPECT_EQ(hulls(), 2u) << "kinematic and back: rebuilt twice, the hull once more";
+    rb.SetEnabled(false);
+    s.Steps(1);
+    rb.SetEnabled(true);
+    s.Steps(1);
+    EXPECT_EQ(hulls(), 3u) << "the body gone and back";
+    s.Steps(3);
+    EXPECT_EQ(hulls(), 3u) << "nothing changed: nothing rebuilt";
+}
+
 TEST(MeshCollider, BadGeometryIsReportedAndCollidesWithNothing) {
     PhysicsScene s;
     SceneObject& o = s.world.CreateObject("Broken");
