@@ -136,12 +136,30 @@ struct ColliderRecord {
     std::uint64_t stamp = 0;  // transform change count of the last static pose
     int childIndex = -1;
     btTransform childTransform = btTransform::getIdentity();
+
+    // Back to a fresh record for the next collider that goes live; the arrays keep their storage.
+    void Reset() {
+        std::vector<btScalar> v = std::move(vertices);
+        std::vector<int> i = std::move(indices);
+        std::vector<float> h = std::move(heights);
+        std::vector<std::uint8_t> o = std::move(holes);
+        *this = ColliderRecord{};
+        v.clear();
+        i.clear();
+        h.clear();
+        o.clear();
+        vertices = std::move(v);
+        indices = std::move(i);
+        heights = std::move(h);
+        holes = std::move(o);
+    }
 };
 
 struct BodyRecord {
     Rigidbody* rb = nullptr;
     std::uint64_t serial = 0;
     int depth = 0;
+    int liveIndex = 0;  // place among the bodies, for the write order
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderRecord*> colliders;  // every collider it owns, shaped or not
@@ -234,6 +252,9 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // in the order they went live
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // likewise
+    // Records of colliders that stopped, for the next ones: scattered props near the bike go
+    // live and stop as it rides, and a steady frame must not allocate for them.
+    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
     std::vector<const SceneObject*> bodyObjects;              // objects carrying a body, sorted
     bool bodyObjectsDirty = true;                             // a body went live or stopped since
     // Triangle meshes whose tree (the costly part of a mesh shape) waits to be built, all of
@@ -693,16 +714,20 @@ struct PhysicsWorld::Impl {
             if (c->owner && c->owner->dirty) c->owner->colliders.push_back(c.get());
     }
 
+    // Shallower bodies first, bodies of one depth in the order they went live. The order is
+    // kept by the sort key rather than by a stable sort, which would allocate a buffer.
     void UpdateWriteOrder() {
         writeOrder.clear();
+        int index = 0;
         for (auto& b : bodies) {
             b->depth = 0;
             for (const Transform* t = b->rb->transform().parent(); t; t = t->parent()) ++b->depth;
+            b->liveIndex = index++;
             writeOrder.push_back(b.get());
         }
-        std::stable_sort(
-            writeOrder.begin(), writeOrder.end(),
-            [](const BodyRecord* x, const BodyRecord* y) { return x->depth < y->depth; });
+        std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->liveIndex < y->liveIndex;
+        });
         orderDirty = false;
     }
 
@@ -1322,7 +1347,13 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.record_) return;
-    auto rec = std::make_unique<ColliderRecord>();
+    std::unique_ptr<ColliderRecord> rec;
+    if (impl_->spareColliders.empty()) {
+        rec = std::make_unique<ColliderRecord>();
+    } else {
+        rec = std::move(impl_->spareColliders.back());
+        impl_->spareColliders.pop_back();
+    }
     rec->collider = &c;
     rec->serial = impl_->nextSerial++;
     rec->trigger = c.isTrigger;
@@ -1344,8 +1375,10 @@ void PhysicsWorld::Remove(Collider& c) {
     }
     impl_->RemoveStatic(*rec);
     auto& list = impl_->colliders;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; }),
-               list.end());
+    auto it = std::find_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; });
+    rec->Reset();
+    impl_->spareColliders.push_back(std::move(*it));
+    list.erase(it);
     c.record_ = nullptr;
     impl_->topologyDirty = true;
 }
