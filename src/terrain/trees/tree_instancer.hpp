@@ -6,7 +6,8 @@
 // for the bikes. The renderer draws every tile's trees itself, near and far, so the placed
 // instances' mesh renderers are switched off unless `drawPlaced` asks for them. Objects are pooled per prototype and moved as the camera goes; the set is
 // rebuilt when the camera has moved `refreshDistance` or a tile's trees changed, so a steady
-// frame allocates nothing.
+// frame allocates nothing. The pools are grown when the trees change, to what the densest
+// woods within the reach can need, so that riding into them does not instantiate either.
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,12 @@ private:
     };
     Pool& PoolFor(const std::shared_ptr<engine::Template>& t);
     bool TreesChanged();
+    float Reach() const;
+    static engine::Vector3 WorldPosition(const engine::TerrainTile& tile, const engine::TreeInstance& t);
+    // Grows the pools, when the trees change, to what the densest woods can need, so that riding
+    // into them later instantiates nothing.
+    void FillPools();
+    engine::SceneObject& AddToPool(Pool& pool);
 
     std::vector<Pool> pools_;
     std::vector<TileState> seen_;

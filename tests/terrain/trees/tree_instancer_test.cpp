@@ -2,6 +2,7 @@
 // where the tile holds one, the set follows the camera, and far trees stay out of the scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/camera/camera.hpp"
@@ -9,33 +10,52 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/assets.hpp"
 #include "engine/settings/quality_levels.hpp"
+#include "support/allocation_counter.hpp"
 #include "terrain/trees/tree_instancer.hpp"
 #include "tree_world.hpp"
 
 using namespace rivlo;
 using namespace rivlo::test;
 
-TEST(TreeInstancer, PlacesSolidTreesAroundTheCameraOnly) {
+namespace {
+
+// Woods of the shipped fir over the test world, placed within 60 m of a camera at the centre.
+struct FirWoods {
     TreeWorld w;
-    w.world.log().EchoToStderr(true, engine::LogLevel::Error);
-    // The shipped fir and its model, in the test world's own asset folder.
-    const std::filesystem::path shipped = std::filesystem::path(RIVLO_SOURCE_DIR) / "assets";
-    const std::filesystem::path root = w.world.config().assetRoot;
-    for (const char* f : {"templates/tree_fir.json", "models/trees.glb"}) {
-        std::filesystem::create_directories((root / f).parent_path());
-        std::filesystem::copy_file(shipped / f, root / f, std::filesystem::copy_options::overwrite_existing);
+    TreeInstancer* instancer = nullptr;
+    engine::SceneObject* cam = nullptr;
+
+    void Build() {
+        w.world.log().EchoToStderr(true, engine::LogLevel::Error);
+        // The shipped fir and its model, in the test world's own asset folder.
+        const std::filesystem::path shipped = std::filesystem::path(RIVLO_SOURCE_DIR) / "assets";
+        const std::filesystem::path root = w.world.config().assetRoot;
+        for (const char* f : {"templates/tree_fir.json", "models/trees.glb"}) {
+            std::filesystem::create_directories((root / f).parent_path());
+            std::filesystem::copy_file(shipped / f, root / f, std::filesystem::copy_options::overwrite_existing);
+        }
+        auto fir = w.world.assets().LoadTemplate("templates/tree_fir.json");
+        ASSERT_NE(fir, nullptr);
+        TreeStamp& s = w.AddTreeStamp("Trees", 2);
+        s.prototypes[0].templateObject = fir;
+        instancer = &w.composerObject->AddComponent<TreeInstancer>();
+        instancer->radius = 60;
+        cam = &w.world.CreateObject("Camera");
+        cam->AddComponent<engine::Camera>();
+        cam->transform().SetPosition({256, 30, 256});
+        ASSERT_GT(w.ComposeAndFinish(), 0);
+        w.Tick();
     }
-    auto fir = w.world.assets().LoadTemplate("templates/tree_fir.json");
-    ASSERT_NE(fir, nullptr);
-    TreeStamp& s = w.AddTreeStamp("Trees", 2);
-    s.prototypes[0].templateObject = fir;
-    TreeInstancer& instancer = w.composerObject->AddComponent<TreeInstancer>();
-    instancer.radius = 60;
-    engine::SceneObject& cam = w.world.CreateObject("Camera");
-    cam.AddComponent<engine::Camera>();
-    cam.transform().SetPosition({256, 30, 256});
-    ASSERT_GT(w.ComposeAndFinish(), 0);
-    w.Tick();
+};
+
+}  // namespace
+
+TEST(TreeInstancer, PlacesSolidTreesAroundTheCameraOnly) {
+    FirWoods woods;
+    ASSERT_NO_FATAL_FAILURE(woods.Build());
+    TreeWorld& w = woods.w;
+    TreeInstancer& instancer = *woods.instancer;
+    engine::SceneObject& cam = *woods.cam;
 
     const auto& q = w.world.quality();
     const float reach = 60 * (q.count() > 1 ? 0.5f + 0.5f * static_cast<float>(q.current()) / static_cast<float>(q.count() - 1) : 1.0f);
@@ -57,4 +77,29 @@ TEST(TreeInstancer, PlacesSolidTreesAroundTheCameraOnly) {
     cam.transform().SetPosition({-400, 30, -400});
     w.Tick();
     EXPECT_EQ(instancer.PlacedCount(), 0);
+}
+
+// The pools are grown when the trees arrive, so riding through the woods, with trees and their
+// colliders coming and going, instantiates nothing; once the physics world's own pools have seen
+// the most trees at once (a first pass), riding the same way again allocates nothing at all.
+TEST(TreeInstancer, RidingThroughTheWoodsAllocatesNothing) {
+    FirWoods woods;
+    ASSERT_NO_FATAL_FAILURE(woods.Build());
+    const auto pass = [&](int& fewest, int& most) {
+        for (int i = 0; i <= 200; ++i) {
+            const float t = static_cast<float>(i) / 200;
+            woods.cam->transform().SetPosition({20 + 470 * t, 30, 480 - 300 * t});
+            woods.w.Tick();
+            fewest = std::min(fewest, woods.instancer->PlacedCount());
+            most = std::max(most, woods.instancer->PlacedCount());
+        }
+    };
+    int fewest = woods.instancer->PlacedCount(), most = fewest;
+    const std::size_t objects = woods.w.world.objectCount();
+    pass(fewest, most);
+    EXPECT_EQ(woods.w.world.objectCount(), objects) << "no tree instantiated on the way";
+    const long before = HeapAllocations();
+    pass(fewest, most);
+    EXPECT_EQ(HeapAllocations() - before, 0);
+    EXPECT_GT(most - fewest, 10) << "trees came and went";
 }
