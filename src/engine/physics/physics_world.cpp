@@ -173,6 +173,17 @@ struct BodyRecord {
     Vector3 builtCenterOfMass;
     btVector3 preStepVelocity{0, 0, 0};
     bool kinematicMoved = false;
+
+    // Back to a fresh record for the next body that goes live; the lists keep their storage.
+    void Reset() {
+        std::vector<ColliderRecord*> owned = std::move(colliders);
+        std::vector<ColliderRecord*> shaped = std::move(children);
+        *this = BodyRecord{};
+        owned.clear();
+        shaped.clear();
+        colliders = std::move(owned);
+        children = std::move(shaped);
+    }
 };
 
 struct JointRecord {
@@ -189,6 +200,32 @@ struct JointRecord {
 using physics_detail::BodyRecord;
 using physics_detail::ColliderRecord;
 using physics_detail::JointRecord;
+
+namespace {
+
+// Records of components that stopped, for the next ones: scattered props near the bike and the
+// bodies of bikes and ragdolls go live and stop as it rides, and a steady frame must not
+// allocate for them. A record taken is as fresh as a new one, its lists keeping their storage.
+template <typename Record>
+struct SpareRecords {
+    std::vector<std::unique_ptr<Record>> records;
+
+    std::unique_ptr<Record> Take() {
+        if (records.empty()) return std::make_unique<Record>();
+        std::unique_ptr<Record> r = std::move(records.back());
+        records.pop_back();
+        return r;
+    }
+    template <typename List>
+    void Keep(List& list, const Record* r) {
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& x) { return x.get() == r; });
+        (*it)->Reset();
+        records.push_back(std::move(*it));
+        list.erase(it);
+    }
+};
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 
@@ -252,9 +289,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<BodyRecord>> bodies;         // in the order they went live
     std::vector<std::unique_ptr<ColliderRecord>> colliders;  // likewise
-    // Records of colliders that stopped, for the next ones: scattered props near the bike go
-    // live and stop as it rides, and a steady frame must not allocate for them.
-    std::vector<std::unique_ptr<ColliderRecord>> spareColliders;
+    SpareRecords<ColliderRecord> spareColliders;
+    SpareRecords<BodyRecord> spareBodies;
     std::vector<const SceneObject*> bodyObjects;              // objects carrying a body, sorted
     bool bodyObjectsDirty = true;                             // a body went live or stopped since
     // Triangle meshes whose tree (the costly part of a mesh shape) waits to be built, all of
@@ -1295,7 +1331,7 @@ int PhysicsWorld::staticColliderCount() const {
 
 void PhysicsWorld::Add(Rigidbody& rb) {
     if (rb.record_) return;
-    auto rec = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> rec = impl_->spareBodies.Take();
     rec->rb = &rb;
     rec->serial = impl_->nextSerial++;
     rb.record_ = rec.get();
@@ -1325,9 +1361,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     movedList.erase(std::remove(movedList.begin(), movedList.end(), &rb), movedList.end());
     auto& order = impl_->writeOrder;
     order.erase(std::remove(order.begin(), order.end(), rec), order.end());
-    auto& list = impl_->bodies;
-    list.erase(std::remove_if(list.begin(), list.end(), [&](auto& b) { return b.get() == rec; }),
-               list.end());
+    impl_->spareBodies.Keep(impl_->bodies, rec);
     rb.record_ = nullptr;
     impl_->bodyObjectsDirty = true;
     Impl::ClearPending(rb);
@@ -1347,13 +1381,7 @@ void PhysicsWorld::Forget(Rigidbody& rb) {
 
 void PhysicsWorld::Add(Collider& c) {
     if (c.record_) return;
-    std::unique_ptr<ColliderRecord> rec;
-    if (impl_->spareColliders.empty()) {
-        rec = std::make_unique<ColliderRecord>();
-    } else {
-        rec = std::move(impl_->spareColliders.back());
-        impl_->spareColliders.pop_back();
-    }
+    std::unique_ptr<ColliderRecord> rec = impl_->spareColliders.Take();
     rec->collider = &c;
     rec->serial = impl_->nextSerial++;
     rec->trigger = c.isTrigger;
@@ -1374,11 +1402,7 @@ void PhysicsWorld::Remove(Collider& c) {
                           b->children.end());
     }
     impl_->RemoveStatic(*rec);
-    auto& list = impl_->colliders;
-    auto it = std::find_if(list.begin(), list.end(), [&](auto& x) { return x.get() == rec; });
-    rec->Reset();
-    impl_->spareColliders.push_back(std::move(*it));
-    list.erase(it);
+    impl_->spareColliders.Keep(impl_->colliders, rec);
     c.record_ = nullptr;
     impl_->topologyDirty = true;
 }
