@@ -29,7 +29,7 @@
 #include "engine/physics/mesh_collider.hpp"
 #include "engine/physics/primitive_colliders.hpp"
 #include "engine/physics/primitive_ray.hpp"
-#include "engine/physics/resting_statics_world.hpp"
+#include "engine/physics/detail/resting_statics_world.hpp"
 #include "engine/physics/rigidbody.hpp"
 #include "engine/scene/scene_object.hpp"
 #include "engine/scene/world.hpp"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/resting_statics_world.hpp"
+#include "engine/physics/detail/resting_statics_world.hpp"
 
 namespace engine::physics_detail {
 namespace {

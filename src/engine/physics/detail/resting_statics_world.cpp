@@ -1,4 +1,4 @@
-#include "engine/physics/resting_statics_world.hpp"
+#include "engine/physics/detail/resting_statics_world.hpp"
 
 #include <BulletCollision/NarrowPhaseCollision/btPersistentManifold.h>
 

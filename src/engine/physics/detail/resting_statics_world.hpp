@@ -1,4 +1,5 @@
 #pragma once
+// Internal to PhysicsWorld (it names Bullet types): not one of the engine's public headers.
 // Bullet's discrete dynamics world with a cheaper box pass for static objects that do not move.
 //
 // Bullet recomputes every collision object's box at every step (its "force update all" mode).
