@@ -36,6 +36,7 @@
 #include "terrain/core/spawn_processor.hpp"
 #include "terrain/trees/poisson_disc.hpp"
 #include "terrain/trees/tree_stamp.hpp"
+#include "tree_workload.hpp"
 
 using namespace rivlo;
 
@@ -91,15 +92,7 @@ struct ScatterScene {
     void Trees() {
         auto disc = std::shared_ptr<engine::Texture2D>(GeneratePoissonDisc(64, 7));
         for (int k = 0; k < 3; ++k) {
-            TreeStamp& s = Add<TreeStamp>("Trees " + std::to_string(k));
-            s.density = 4;
-            s.seed = k;
-            s.poissonDisk = disc;
-            s.prototypes.resize(1);
-            s.prototypes[0].bendFactor = static_cast<float>(k);
-            s.randomizations.resize(1);
-            if (k == 1) s.minDistanceFromTree = 4;
-            if (k == 2) s.heightModAmount = 1;
+            rivlo::bench::ConfigureWorkloadTreeStamp(Add<TreeStamp>("Trees " + std::to_string(k)), k, disc);
         }
     }
     void Compose() { composer->Invalidate(std::nullopt, InvalidateType::All); }

@@ -17,6 +17,7 @@
 #include "terrain/core/tree_job_holder.hpp"
 #include "terrain/trees/poisson_disc.hpp"
 #include "terrain/trees/tree_stamp.hpp"
+#include "tree_workload.hpp"
 
 using namespace engine;
 using namespace rivlo;
@@ -126,15 +127,8 @@ void BM_ComposeTrees(benchmark::State& state) {
     composer.SyncTerrainList();
     auto disc = std::shared_ptr<Texture2D>(GeneratePoissonDisc(64, 7));
     for (int k = 0; k < 3; ++k) {
-        TreeStamp& s = world.CreateObject("Trees " + std::to_string(k), &root.transform()).AddComponent<TreeStamp>();
-        s.density = 4;
-        s.seed = k;
-        s.poissonDisk = disc;
-        s.prototypes.resize(1);
-        s.prototypes[0].bendFactor = static_cast<float>(k);
-        s.randomizations.resize(1);
-        if (k == 1) s.minDistanceFromTree = 4;
-        if (k == 2) s.heightModAmount = 1;
+        bench::ConfigureWorkloadTreeStamp(
+            world.CreateObject("Trees " + std::to_string(k), &root.transform()).AddComponent<TreeStamp>(), k, disc);
     }
     world.Tick(0.02f);
     for (auto _ : state) {

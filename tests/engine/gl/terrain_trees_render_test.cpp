@@ -9,6 +9,7 @@
 #include "engine/settings/quality_levels.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "gl_fixture.hpp"
+#include "tree_tile_fixture.hpp"
 
 namespace engine::gltest {
 namespace {
@@ -21,28 +22,9 @@ bool TreeSeenFrom(float height, bool lowestQuality) {
     World world(TestSettings("terrain-trees"));
     world.quality().Set(lowestQuality ? 0 : world.quality().count() - 1);
     AddCamera(world, {0, height, 0}, {90, 0, 0}, 20);
-    auto tree = std::make_shared<Template>(world, "Tree");
-    auto cube = MakeCubeMesh(12);
-    auto magenta = std::make_shared<RenderMaterial>();
-    magenta->color = Color{0.9f, 0.1f, 0.9f, 1};
-    cube->materials = {magenta};
-    tree->root().AddComponent<MeshFilter>().sharedMesh = cube;
-    tree->root().AddComponent<MeshRenderer>();
-    auto data = std::make_shared<TerrainData>();
-    data->size = {64, 20, 64};
-    data->heightmapResolution = 33;
-    auto grey = std::make_shared<TerrainLayer>();
-    grey->color = Color{0.5f, 0.5f, 0.5f};
-    data->layers = {grey};
-    TreePrototype p;
-    p.prefab = tree;
-    data->SetTreePrototypes({p});
     TreeInstance t;
     t.position = {0.5f, 0, 0.5f};
-    data->SetTreeInstances({t}, false);
-    SceneObject& o = world.CreateObject("Tile");
-    o.transform().SetPosition({-32, 0, -32});
-    o.AddComponent<TerrainTile>(data);
+    AddMagentaTreeTile(world, MakeCubeMesh(12), {64, 20, 64}, {-32, 0, -32}, {t});
     world.Tick(0.02f);
     std::string why;
     auto renderer = MakeRenderer(kSide, kSide, why);
@@ -55,7 +37,7 @@ bool TreeSeenFrom(float height, bool lowestQuality) {
     EXPECT_TRUE(renderer->Render(world, error)) << error;
     EXPECT_TRUE(renderer->ReadPixels(image, error)) << error;
     const Color32 c = image.At(kSide / 2, kSide / 2);
-    return c.r > c.g + 60 && c.b > c.g + 60;
+    return IsMagenta(c);
 }
 
 TEST(TerrainTrees, ATilesTreesAreDrawnWithinTheTreeDistanceOfItsQuality) {

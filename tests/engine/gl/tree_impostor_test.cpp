@@ -8,43 +8,24 @@
 #include "engine/settings/quality_levels.hpp"
 #include "engine/terrain/terrain_tile.hpp"
 #include "gl_fixture.hpp"
+#include "tree_tile_fixture.hpp"
 
 namespace engine::gltest {
 namespace {
 
 constexpr int kSide = 128;
 
-bool IsMagenta(Color32 c) { return c.r > c.g + 60 && c.b > c.g + 60; }
-
 TEST(TreeImpostors, AFarTreeIsAnImpostorCutToItsOutlineANearOneItsMesh) {
     World world(TestSettings("tree-impostors"));
     world.quality().Set(1);  // Medium: meshes within 100 m, impostors to 400 m
     AddCamera(world, {0, 10, -120}, {0, 0, 0}, 40);
-    auto tree = std::make_shared<Template>(world, "Tree");
     auto ball = MakeSphereMesh(2, 16, 10);
-    auto magenta = std::make_shared<RenderMaterial>();
-    magenta->color = Color{0.9f, 0.1f, 0.9f, 1};
-    ball->materials = {magenta};
-    tree->root().AddComponent<MeshFilter>().sharedMesh = ball;
-    tree->root().AddComponent<MeshRenderer>();
-    auto data = std::make_shared<TerrainData>();
-    data->size = {256, 40, 256};
-    data->heightmapResolution = 33;
-    auto grey = std::make_shared<TerrainLayer>();
-    grey->color = Color{0.5f, 0.5f, 0.5f};
-    data->layers = {grey};
-    TreePrototype p;
-    p.prefab = tree;
-    data->SetTreePrototypes({p});
     // A ball of 1 m 30 m ahead, low on the right; one of 10 m straight ahead, 200 m away.
     TreeInstance nearTree, farTree;
     nearTree.position = {132.0f / 256, 3.0f / 40, 38.0f / 256};
     farTree.position = {128.0f / 256, 10.0f / 40, 208.0f / 256};
     farTree.widthScale = farTree.heightScale = 10;
-    data->SetTreeInstances({nearTree, farTree}, false);
-    SceneObject& o = world.CreateObject("Tile");
-    o.transform().SetPosition({-128, 0, -128});
-    o.AddComponent<TerrainTile>(data);
+    AddMagentaTreeTile(world, ball, {256, 40, 256}, {-128, 0, -128}, {nearTree, farTree});
     world.Tick(0.02f);
 
     RIVLO_MAKE_RENDERER_OR_SKIP(renderer, kSide, kSide);
