@@ -1,21 +1,35 @@
 #include "engine/audio/audio_clip.hpp"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
-AudioClip::AudioClip(std::string name, int samples, int channels, int frequency)
-    : name_(std::move(name)),
-      samples_(samples),
-      channels_(channels),
-      frequency_(frequency),
-      data_(static_cast<std::size_t>(samples) * static_cast<std::size_t>(channels), 0.0f) {}
+AudioClip::AudioClip(std::string name, int samples, int channels, int frequency, std::vector<float> data)
+    : name_(std::move(name)), samples_(samples), channels_(channels), frequency_(frequency), data_(std::move(data)) {}
+
+namespace {
+
+bool ValidLayout(long long samples, int channels, int frequency) {
+    return samples >= 1 && samples <= std::numeric_limits<int>::max() && channels >= 1 &&
+           channels <= AudioClip::kMaxChannels && frequency >= AudioClip::kMinFrequency &&
+           frequency <= AudioClip::kMaxFrequency;
+}
+
+}  // namespace
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int samples, int channels, int frequency) {
-    if (samples < 1 || channels < 1 || channels > kMaxChannels || frequency < kMinFrequency ||
-        frequency > kMaxFrequency)
-        return nullptr;
-    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), samples, channels, frequency));
+    if (!ValidLayout(samples, channels, frequency)) return nullptr;
+    std::vector<float> silence(static_cast<std::size_t>(samples) * static_cast<std::size_t>(channels), 0.0f);
+    return std::shared_ptr<AudioClip>(new AudioClip(std::move(name), samples, channels, frequency, std::move(silence)));
+}
+
+std::shared_ptr<AudioClip> AudioClip::Adopt(std::string name, std::vector<float> interleaved, int channels, int frequency) {
+    if (channels < 1 || interleaved.size() % static_cast<std::size_t>(channels) != 0) return nullptr;
+    const auto samples = static_cast<long long>(interleaved.size() / static_cast<std::size_t>(channels));
+    if (!ValidLayout(samples, channels, frequency)) return nullptr;
+    return std::shared_ptr<AudioClip>(
+        new AudioClip(std::move(name), static_cast<int>(samples), channels, frequency, std::move(interleaved)));
 }
 
 bool AudioClip::SetData(std::span<const float> interleaved, int offsetSamples) {

@@ -19,6 +19,9 @@ public:
     // A silent clip of `samples` frames. Returns null when a parameter is out of range
     // (samples < 1, channels outside 1..8, frequency outside 1 kHz..384 kHz).
     static std::shared_ptr<AudioClip> Create(std::string name, int samples, int channels, int frequency);
+    // A clip that takes these interleaved samples over (a decoder's output, without a copy).
+    // Null as above, or when the samples are not a whole number of frames.
+    static std::shared_ptr<AudioClip> Adopt(std::string name, std::vector<float> interleaved, int channels, int frequency);
 
     const std::string& Name() const { return name_; }
     // Length in frames ("samples per channel").
@@ -44,7 +47,7 @@ public:
     }
 
 private:
-    AudioClip(std::string name, int samples, int channels, int frequency);
+    AudioClip(std::string name, int samples, int channels, int frequency, std::vector<float> data);
 
     std::string name_;
     int samples_ = 0;

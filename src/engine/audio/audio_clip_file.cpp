@@ -59,9 +59,7 @@ AudioClipLoadResult DecodeVorbis(std::span<const std::uint8_t> bytes, const std:
     if (frames == 0) return Fail(source, "Ogg Vorbis stream holds no audio");
     if (frames > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return Fail(source, "Ogg Vorbis stream is too long");
-    auto clip = AudioClip::Create(clipName, static_cast<int>(frames), channels, rate);
-    clip->SetData(pcm);
-    return {clip, {}};
+    return {AudioClip::Adopt(clipName, std::move(pcm), channels, rate), {}};
 }
 
 AudioClipLoadResult DecodeWav(std::span<const std::uint8_t> bytes, const std::string& source,
@@ -71,11 +69,11 @@ AudioClipLoadResult DecodeWav(std::span<const std::uint8_t> bytes, const std::st
     if (!problem.empty()) return Fail(source, problem);
     if (info.frames > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return Fail(source, "WAV data is too long");
-    auto clip = AudioClip::Create(clipName, static_cast<int>(info.frames), info.channels, info.sampleRate);
-    if (!clip) return Fail(source, "unsupported WAV layout");
+    // The layout was checked by ParseWav; the samples are decoded into the clip's own buffer.
     std::vector<float> pcm(info.frames * static_cast<std::size_t>(info.channels));
     DecodeWavSamples(bytes, info, pcm);
-    clip->SetData(pcm);
+    auto clip = AudioClip::Adopt(clipName, std::move(pcm), info.channels, info.sampleRate);
+    if (!clip) return Fail(source, "unsupported WAV layout");
     return {clip, {}};
 }
 

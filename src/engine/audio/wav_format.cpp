@@ -90,6 +90,12 @@ void DecodeWavSamples(std::span<const std::uint8_t> bytes, const WavInfo& info, 
     const int bytesPer = info.bitsPerSample / 8;
     const std::uint8_t* p = bytes.data() + info.dataOffset;
     const std::size_t count = std::min(out.size(), info.frames * static_cast<std::size_t>(info.channels));
+    if (!info.isFloat && bytesPer == 2) {
+        // The common case on its own, in a loop the compiler can vectorise; the same arithmetic.
+        float* o = out.data();
+        for (std::size_t i = 0; i < count; ++i) o[i] = static_cast<float>(static_cast<std::int16_t>(U16(p + 2 * i))) / 32768.0f;
+        return;
+    }
     for (std::size_t i = 0; i < count; ++i, p += bytesPer) {
         float s = 0;
         if (info.isFloat) {

@@ -27,15 +27,20 @@ bool ReadTextFile(const std::filesystem::path& file, std::string& text, std::str
         error = file.string() + ": cannot open file";
         return false;
     }
-    // Read in pieces and stop past the limit: the file may grow while it is read.
+    // Straight into the string, in one piece when the file keeps its size; past that in pieces,
+    // stopping past the limit: the file may grow while it is read.
     std::string out;
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        out.append(chunk, static_cast<std::size_t>(in.gcount()));
-        if (out.size() > static_cast<std::uint64_t>(maxBytes)) {
+    std::size_t have = 0;
+    for (std::size_t block = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;; block = std::size_t{1} << 16) {
+        out.resize(have + block);
+        in.read(out.data() + have, static_cast<std::streamsize>(block));
+        have += static_cast<std::size_t>(in.gcount());
+        out.resize(have);
+        if (have > static_cast<std::uint64_t>(maxBytes)) {
             error = file.string() + ": the file has more bytes than the limit fileBytes=" + std::to_string(maxBytes);
             return false;
         }
+        if (!in) break;
     }
     if (in.bad()) {
         error = file.string() + ": cannot read file";

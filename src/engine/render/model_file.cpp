@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "engine/core/log.hpp"
 #include "engine/core/matrix4x4.hpp"
@@ -31,7 +30,19 @@ bool ReadBytes(const std::filesystem::path& file, std::vector<unsigned char>& by
         why = "cannot open the file";
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // In blocks of the size the file has now, not a character at a time; a file that grows
+    // meanwhile is read to its end all the same.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    bytes.clear();
+    std::size_t have = 0;
+    for (std::size_t block = ec ? std::size_t{1} << 16 : static_cast<std::size_t>(size) + 1;; block = std::max(have, block)) {
+        bytes.resize(have + block);
+        in.read(reinterpret_cast<char*>(bytes.data() + have), static_cast<std::streamsize>(block));
+        have += static_cast<std::size_t>(in.gcount());
+        if (!in) break;
+    }
+    bytes.resize(have);
     if (in.bad()) {
         why = "cannot read the file";
         return false;

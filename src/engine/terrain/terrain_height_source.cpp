@@ -61,17 +61,50 @@ double LatticeValue(std::int32_t x, std::int32_t z, std::int32_t seed) {
     return static_cast<double>(LatticeHash(x, z, seed) >> 8) * (1.0 / 16777216.0);
 }
 
+// Where one sample falls on one octave's lattice along one axis: the cell and the smoothed
+// position inside it. A grid's samples share their x along each column and their z along each
+// row, so this is worked out once per column and once per row, not per sample.
+struct AxisPlace {
+    std::int32_t cell = 0;
+    double t = 0;
+};
+
+AxisPlace PlaceOnLattice(double v) {
+    const double f = std::floor(v);
+    double t = v - f;
+    t = t * t * (3 - 2 * t);
+    return {static_cast<std::int32_t>(f), t};
+}
+
+// The lattice values at the corners of one cell, kept while the samples of a row stay in it:
+// a height map samples each cell many times over, and the hashes cost more than the blend.
+struct LatticeCell {
+    bool known = false;
+    std::int32_t ix = 0, iz = 0;
+    double a = 0, b = 0, c = 0, d = 0;  // at (ix, iz), (ix + 1, iz), (ix, iz + 1), (ix + 1, iz + 1)
+
+    void MoveTo(std::int32_t x, std::int32_t z, std::int32_t seed) {
+        if (known && z == iz && x == ix) return;
+        if (known && z == iz && x == ix + 1) {
+            a = b;  // one cell on along the row: its left corners are the old right ones
+            c = d;
+        } else {
+            a = LatticeValue(x, z, seed);
+            c = LatticeValue(x, z + 1, seed);
+        }
+        b = LatticeValue(x + 1, z, seed);
+        d = LatticeValue(x + 1, z + 1, seed);
+        known = true;
+        ix = x;
+        iz = z;
+    }
+};
+
 // Smoothly interpolated lattice values, 0 … 1, with a lattice spacing of 1.
-double ValueNoise(double x, double z, std::int32_t seed) {
-    double fx = std::floor(x), fz = std::floor(z);
-    auto ix = static_cast<std::int32_t>(fx), iz = static_cast<std::int32_t>(fz);
-    double tx = x - fx, tz = z - fz;
-    tx = tx * tx * (3 - 2 * tx);
-    tz = tz * tz * (3 - 2 * tz);
-    double a = LatticeValue(ix, iz, seed), b = LatticeValue(ix + 1, iz, seed);
-    double c = LatticeValue(ix, iz + 1, seed), d = LatticeValue(ix + 1, iz + 1, seed);
-    double bottom = a + (b - a) * tx, top = c + (d - c) * tx;
-    return bottom + (top - bottom) * tz;
+double ValueNoise(AxisPlace x, AxisPlace z, std::int32_t seed, LatticeCell& cell) {
+    cell.MoveTo(x.cell, z.cell, seed);
+    const double bottom = cell.a + (cell.b - cell.a) * x.t, top = cell.c + (cell.d - cell.c) * x.t;
+    return bottom + (top - bottom) * z.t;
 }
 
 // Larger PNGs are refused before they are read: a height PNG of the sizes tiles use is far
@@ -162,19 +195,30 @@ HeightCodes HeightCodesFromNoise(const TerrainNoise& noise, int resolution, doub
     out.codes.resize(static_cast<std::size_t>(resolution) * static_cast<std::size_t>(resolution));
     double total = 0;
     for (double o = 0, amp = 1; o < noise.octaves; ++o, amp *= noise.persistence) total += amp;
+    const auto octaves = static_cast<std::size_t>(noise.octaves);
+    const auto n = static_cast<std::size_t>(resolution);
+    std::vector<double> amps(octaves), freqs(octaves);
+    for (std::size_t o = 0; o < octaves; ++o) {
+        amps[o] = o ? amps[o - 1] * noise.persistence : 1;
+        freqs[o] = o ? freqs[o - 1] * noise.lacunarity : 1.0 / noise.wavelength;
+    }
+    // Octave o of column i at columns[i * octaves + o]; of the current row at row[o].
+    std::vector<AxisPlace> columns(n * octaves), row(octaves);
+    for (int i = 0; i < resolution; ++i) {
+        const double x = originX + sizeX * i / last;
+        for (std::size_t o = 0; o < octaves; ++o) columns[static_cast<std::size_t>(i) * octaves + o] = PlaceOnLattice(x * freqs[o]);
+    }
+    LatticeCell cells[16];  // one per octave
     for (int j = 0; j < resolution; ++j) {
         const double z = originZ + sizeZ * j / last;
-        for (int i = 0; i < resolution; ++i) {
-            const double x = originX + sizeX * i / last;
-            double sum = 0, amp = 1, freq = 1.0 / noise.wavelength;
-            for (int o = 0; o < noise.octaves; ++o) {
-                sum += amp * ValueNoise(x * freq, z * freq, noise.seed + o * 1013);
-                amp *= noise.persistence;
-                freq *= noise.lacunarity;
-            }
+        for (std::size_t o = 0; o < octaves; ++o) row[o] = PlaceOnLattice(z * freqs[o]);
+        for (std::size_t i = 0; i < n; ++i) {
+            const AxisPlace* column = &columns[i * octaves];
+            double sum = 0;
+            for (std::size_t o = 0; o < octaves; ++o)
+                sum += amps[o] * ValueNoise(column[o], row[o], noise.seed + static_cast<int>(o) * 1013, cells[o]);
             const double fraction = noise.base + noise.amplitude * (sum / total);
-            out.codes[static_cast<std::size_t>(j) * static_cast<std::size_t>(resolution) + static_cast<std::size_t>(i)] =
-                HeightCodeOfFraction(static_cast<float>(fraction));
+            out.codes[static_cast<std::size_t>(j) * n + i] = HeightCodeOfFraction(static_cast<float>(fraction));
         }
     }
     return out;

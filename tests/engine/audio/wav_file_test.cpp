@@ -240,3 +240,16 @@ TEST(WavFile, WrittenClipReadsBack) {
     EXPECT_NE(WriteWavFile(dir.Path("no/such/dir/x.wav"), *clip), "");
     EXPECT_FALSE(std::filesystem::exists(dir.Path("no/such/dir/x.wav.part")));
 }
+
+TEST(AudioClip, AdoptTakesTheSamplesOfWholeFramesInALayoutItAccepts) {
+    const std::vector<float> stereo = {0.5f, -0.5f, 0.25f, -0.25f};
+    auto clip = AudioClip::Adopt("taken", stereo, 2, 48000);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->Samples(), 2);
+    EXPECT_EQ(std::vector<float>(clip->Data().begin(), clip->Data().end()), stereo);
+    EXPECT_FALSE(AudioClip::Adopt("half a frame", {0.5f, -0.5f, 0.25f}, 2, 48000));
+    EXPECT_FALSE(AudioClip::Adopt("empty", {}, 1, 48000));
+    EXPECT_FALSE(AudioClip::Adopt("no channels", {0.5f}, 0, 48000));
+    EXPECT_FALSE(AudioClip::Adopt("too many channels", std::vector<float>(9, 0.0f), 9, 48000));
+    EXPECT_FALSE(AudioClip::Adopt("too slow", {0.5f}, 1, 999));
+}
