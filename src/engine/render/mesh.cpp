@@ -4,7 +4,53 @@
 
 namespace engine {
 
+Mesh::Mesh(const Mesh& other) : name(other.name) { CopyFrom(other); }
+
+Mesh& Mesh::operator=(const Mesh& other) {
+    if (this != &other) {
+        SetGeometrySource(nullptr);  // a fill still to come must not overwrite the copy later
+        name = other.name;
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+void Mesh::CopyFrom(const Mesh& other) {
+    other.Realize();
+    materials = other.materials;
+    detailLevels = other.detailLevels;
+    isReadable = other.isReadable;
+    vertices_ = other.vertices_;
+    normals_ = other.normals_;
+    tangents_ = other.tangents_;
+    colors32_ = other.colors32_;
+    uv_ = other.uv_;
+    triangles_ = other.triangles_;
+    subMeshes_ = other.subMeshes_;
+    bounds_ = other.bounds_;
+    dynamic_ = other.dynamic_;
+    changeCount_ = other.changeCount_;
+}
+
+void Mesh::SetGeometrySource(std::function<void(Mesh&)> fill) {
+    std::lock_guard lock(fillMutex_);
+    fill_ = std::move(fill);
+    pending_.store(static_cast<bool>(fill_), std::memory_order_release);
+}
+
+void Mesh::FillGeometry() const {
+    std::lock_guard lock(fillMutex_);
+    // Empty when another thread filled it meanwhile, or while this thread's fill writes.
+    if (!fill_) return;
+    Mesh& self = const_cast<Mesh&>(*this);  // meshes are made mutable; the fill only completes this one
+    const std::function<void(Mesh&)> fill = std::move(self.fill_);
+    self.fill_ = nullptr;
+    fill(self);
+    pending_.store(false, std::memory_order_release);
+}
+
 void Mesh::SetVertices(std::span<const Vector3> v) {
+    Realize();
     Assign(vertices_, v);
     const int n = vertexCount();
     if (std::any_of(triangles_.begin(), triangles_.end(), [n](int i) { return i >= n; })) {
@@ -14,19 +60,24 @@ void Mesh::SetVertices(std::span<const Vector3> v) {
 }
 
 void Mesh::SetNormals(std::span<const Vector3> v) {
+    Realize();
     Assign(normals_, v);
 }
 void Mesh::SetTangents(std::span<const Vector4> v) {
+    Realize();
     Assign(tangents_, v);
 }
 void Mesh::SetColors(std::span<const Color32> v) {
+    Realize();
     Assign(colors32_, v);
 }
 void Mesh::SetUVs(std::span<const Vector2> v) {
+    Realize();
     Assign(uv_, v);
 }
 
 bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
+    Realize();
     auto fail = [&](std::string why) {
         if (error) *error = "mesh " + (name.empty() ? std::string("(unnamed)") : name) + ": " + why;
         return false;
@@ -44,11 +95,13 @@ bool Mesh::SetTriangles(std::span<const int> indices, std::string* error) {
 }
 
 SubMesh Mesh::subMesh(int index) const {
+    Realize();
     if (subMeshes_.empty()) return {0, static_cast<int>(triangles_.size())};
     return subMeshes_[static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(subMeshes_.size()) - 1))];
 }
 
 bool Mesh::SetSubMeshes(std::span<const SubMesh> ranges, std::string* error) {
+    Realize();
     const auto count = static_cast<long long>(triangles_.size());
     for (std::size_t i = 0; i < ranges.size(); ++i) {
         const SubMesh& r = ranges[i];
@@ -67,6 +120,7 @@ bool Mesh::SetSubMeshes(std::span<const SubMesh> ranges, std::string* error) {
 }
 
 bool Mesh::WriteVertices(const VertexRange& r) {
+    Realize();
     if (!Fits(vertices_, r.first, r.vertices) || !Fits(normals_, r.first, r.normals) ||
         !Fits(tangents_, r.first, r.tangents) || !Fits(colors32_, r.first, r.colors) ||
         !Fits(uv_, r.first, r.uv))
@@ -81,6 +135,7 @@ bool Mesh::WriteVertices(const VertexRange& r) {
 }
 
 bool Mesh::WriteTriangles(std::size_t first, std::span<const int> indices, std::string* error) {
+    Realize();
     auto fail = [&](std::string why) {
         if (error) *error = "mesh " + (name.empty() ? std::string("(unnamed)") : name) + ": " + why;
         return false;
@@ -99,6 +154,7 @@ bool Mesh::WriteTriangles(std::size_t first, std::span<const int> indices, std::
 }
 
 void Mesh::Clear() {
+    Realize();
     vertices_.clear();
     normals_.clear();
     tangents_.clear();
@@ -110,11 +166,13 @@ void Mesh::Clear() {
 }
 
 void Mesh::SetBounds(const Bounds& b) {
+    Realize();
     bounds_ = b;
     ++changeCount_;
 }
 
 void Mesh::RecalculateBounds() {
+    Realize();
     if (vertices_.empty()) {
         SetBounds(Bounds());
         return;
@@ -128,6 +186,7 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
+    Realize();
     normals_.assign(vertices_.size(), Vector3::Zero());
     for (std::size_t t = 0; t + 2 < triangles_.size(); t += 3) {
         const int a = triangles_[t], b = triangles_[t + 1], c = triangles_[t + 2];

@@ -9,10 +9,16 @@
 // Sub-meshes are ranges of the triangle array, each drawn with its own material (a model file's
 // primitives, a road's surface and kerbs). Without ranges the whole triangle array is one
 // sub-mesh; replacing the triangles drops the ranges, since they may no longer fit.
+//
+// A mesh may get its geometry on first use (SetGeometrySource): a model's combined mesh that
+// only drawing needs costs nothing in a program that never draws it.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
@@ -37,6 +43,9 @@ public:
 
     Mesh() = default;
     explicit Mesh(std::string meshName) : name(std::move(meshName)) {}
+    // A copy has the geometry of the original, worked out first if it was still to come.
+    Mesh(const Mesh& other);
+    Mesh& operator=(const Mesh& other);
 
     std::string name;
     // The materials a model file gives the sub-meshes, in sub-mesh order; a MeshRenderer that
@@ -50,13 +59,22 @@ public:
     // road bending, refuse meshes that are not).
     bool isReadable = true;
 
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<Vector3>& normals() const { return normals_; }
-    const std::vector<Vector4>& tangents() const { return tangents_; }
-    const std::vector<Color32>& colors32() const { return colors32_; }
-    const std::vector<Vector2>& uv() const { return uv_; }
-    const std::vector<int>& triangles() const { return triangles_; }
-    int vertexCount() const { return static_cast<int>(vertices_.size()); }
+    const std::vector<Vector3>& vertices() const { Realize();
+        return vertices_; }
+    const std::vector<Vector3>& normals() const { Realize();
+        return normals_; }
+    const std::vector<Vector4>& tangents() const { Realize();
+        return tangents_; }
+    const std::vector<Color32>& colors32() const { Realize();
+        return colors32_; }
+    const std::vector<Vector2>& uv() const { Realize();
+        return uv_; }
+    const std::vector<int>& triangles() const { Realize();
+        return triangles_; }
+    int vertexCount() const {
+        Realize();
+        return static_cast<int>(vertices_.size());
+    }
 
     // Replacing the vertices with fewer than the triangles use drops the triangles, so a mesh
     // never holds an index outside its vertices.
@@ -72,7 +90,10 @@ public:
     void Clear();
 
     // At least 1: one sub-mesh over all triangles unless ranges were set.
-    int subMeshCount() const { return subMeshes_.empty() ? 1 : static_cast<int>(subMeshes_.size()); }
+    int subMeshCount() const {
+        Realize();
+        return subMeshes_.empty() ? 1 : static_cast<int>(subMeshes_.size());
+    }
     // Range `index` (clamped to the valid ones).
     SubMesh subMesh(int index) const;
     // Refused (false, with the reason in `error` if given, the mesh unchanged) unless every
@@ -97,7 +118,10 @@ public:
     // of triangles stays.
     bool WriteTriangles(std::size_t first, std::span<const int> indices, std::string* error = nullptr);
 
-    const Bounds& bounds() const { return bounds_; }
+    const Bounds& bounds() const {
+        Realize();
+        return bounds_;
+    }
     void SetBounds(const Bounds& b);
     // The box around the vertices (empty at the origin for a mesh without vertices).
     void RecalculateBounds();
@@ -109,9 +133,27 @@ public:
     void MarkDynamic() { dynamic_ = true; }
     bool isDynamic() const { return dynamic_; }
 
-    std::uint64_t changeCount() const { return changeCount_; }
+    std::uint64_t changeCount() const {
+        Realize();
+        return changeCount_;
+    }
+
+    // The geometry comes from `fill`, run once on the first read or write of any vertex array,
+    // the triangles, the sub-meshes, the bounds or the change count (or a copy), through this
+    // mesh's own setters. The name, materials and detail levels are the caller's to set now.
+    // Safe when the first use comes from several threads at once.
+    void SetGeometrySource(std::function<void(Mesh&)> fill);
+    // Whether the geometry is still to come.
+    bool geometryPending() const { return pending_.load(std::memory_order_acquire); }
 
 private:
+    void Realize() const {
+        if (pending_.load(std::memory_order_acquire)) [[unlikely]]
+            FillGeometry();
+    }
+    void FillGeometry() const;
+    void CopyFrom(const Mesh& other);
+
     template <typename T>
     static bool Fits(const std::vector<T>& dst, std::size_t first, std::span<const T> src) {
         return src.empty() || (first <= dst.size() && src.size() <= dst.size() - first);
@@ -136,6 +178,11 @@ private:
     Bounds bounds_;
     bool dynamic_ = false;
     std::uint64_t changeCount_ = 0;
+    // The geometry still to come, if any; the mutex lets one thread fill while others wait
+    // (and lets the fill's own writes through).
+    mutable std::atomic<bool> pending_{false};
+    mutable std::recursive_mutex fillMutex_;
+    std::function<void(Mesh&)> fill_;
 };
 
 }  // namespace engine

@@ -494,8 +494,16 @@ std::shared_ptr<Mesh> Model::CombinedMesh() const {
     return out;
 }
 
-std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
-    auto out = std::make_shared<Mesh>(file);
+namespace {
+
+// The node's mesh drawn at detail level `level`.
+const Mesh& AtLevel(const ModelNode& node, int level) {
+    const auto& finer = node.mesh->detailLevels;
+    const int pick = std::min(level, static_cast<int>(finer.size()));
+    return pick > 0 ? *finer[static_cast<std::size_t>(pick - 1)] : *node.mesh;
+}
+
+void CombineGeometry(const std::vector<ModelNode>& nodes, int level, Mesh& out) {
     std::vector<Matrix4x4> toModel(nodes.size());
     std::vector<Vector3> v, n;
     std::vector<Vector2> uv;
@@ -508,9 +516,7 @@ std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
         const Matrix4x4 local = Matrix4x4::TRS(node.localPosition, node.localRotation, node.localScale);
         toModel[i] = node.parent >= 0 ? toModel[static_cast<std::size_t>(node.parent)] * local : local;
         if (!node.mesh) continue;
-        const auto& finer = node.mesh->detailLevels;
-        const int pick = std::min(level, static_cast<int>(finer.size()));
-        const Mesh& m = pick > 0 ? *finer[static_cast<std::size_t>(pick - 1)] : *node.mesh;
+        const Mesh& m = AtLevel(node, level);
         const Matrix4x4 normalMatrix = toModel[i].Inverse().Transposed();
         const int base = static_cast<int>(v.size());
         for (int k = 0; k < m.vertexCount(); ++k) {
@@ -527,16 +533,29 @@ std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
             const int start = static_cast<int>(tris.size());
             for (int k = r.indexStart; k < r.indexStart + r.indexCount; ++k) tris.push_back(base + m.triangles()[static_cast<std::size_t>(k)]);
             ranges.push_back({start, r.indexCount});
-            out->materials.push_back(s < static_cast<int>(m.materials.size()) ? m.materials[static_cast<std::size_t>(s)] : nullptr);
         }
     }
-    out->SetVertices(v);
-    out->SetNormals(n);
-    if (anyUv) out->SetUVs(uv);
-    if (anyColor) out->SetColors(colors);
-    out->SetTriangles(tris);
-    out->SetSubMeshes(ranges);
-    out->RecalculateBounds();
+    out.SetVertices(v);
+    out.SetNormals(n);
+    if (anyUv) out.SetUVs(uv);
+    if (anyColor) out.SetColors(colors);
+    out.SetTriangles(tris);
+    out.SetSubMeshes(ranges);
+    out.RecalculateBounds();
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
+    auto out = std::make_shared<Mesh>(file);
+    // The materials now, one per sub-mesh of every node in order; the geometry when it is used.
+    for (const ModelNode& node : nodes) {
+        if (!node.mesh) continue;
+        const Mesh& m = AtLevel(node, level);
+        for (int s = 0; s < m.subMeshCount(); ++s)
+            out->materials.push_back(s < static_cast<int>(m.materials.size()) ? m.materials[static_cast<std::size_t>(s)] : nullptr);
+    }
+    out->SetGeometrySource([nodes = nodes, level](Mesh& mesh) { CombineGeometry(nodes, level, mesh); });
     return out;
 }
 

@@ -60,7 +60,8 @@ public:
     // The first node so named, or null.
     const ModelNode* FindNode(std::string_view name) const;
     // Every node's mesh placed by its node's pose, in the model's frame, with detail levels
-    // made of the nodes' own.
+    // made of the nodes' own. The materials are set at once; the geometry is combined on first
+    // use (Mesh::SetGeometrySource), from the nodes' meshes as they are then.
     std::shared_ptr<Mesh> CombinedMesh() const;
     // The same at one detail level alone.
     std::shared_ptr<Mesh> CombinedMesh(int level) const;
