@@ -1,6 +1,7 @@
 #include "engine/audio/audio_system.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/audio/audio_listener.hpp"
@@ -10,6 +11,8 @@
 #include "engine/audio/audio_voice.hpp"
 #include "engine/audio/sdl_audio_output.hpp"
 #include "engine/core/log.hpp"
+#include "engine/jobs/job_system.hpp"
+#include "engine/scene/scene_object.hpp"
 #include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 
@@ -21,6 +24,8 @@ constexpr std::size_t kExpectedSources = 256;
 constexpr std::size_t kExpectedEvents = 256;
 // A group asset's parent chain deeper than this is taken for a loop.
 constexpr int kMaxGroupDepth = 32;
+// Root objects per batch of the pose reads: fixed, whatever the thread count.
+constexpr int kRootsPerBatch = 16;
 }  // namespace
 
 AudioSystem::AudioSystem(World& world) : WorldSystem(world), mixer_(std::make_unique<AudioMixer>()) {
@@ -105,6 +110,7 @@ void AudioSystem::AddLive(AudioSource& source) {
     if (source.liveIndex_ >= 0) return;
     source.liveIndex_ = static_cast<int>(live_.size());
     live_.push_back(&source);
+    groupsDirty_ = true;
 }
 
 void AudioSystem::RemoveLive(AudioSource& source) {
@@ -115,6 +121,24 @@ void AudioSystem::RemoveLive(AudioSource& source) {
     live_[static_cast<std::size_t>(i)]->liveIndex_ = i;
     live_.pop_back();
     source.liveIndex_ = -1;
+    groupsDirty_ = true;
+}
+
+void AudioSystem::GroupByRoot() {
+    rootScratch_.clear();
+    for (AudioSource* s : live_) rootScratch_.emplace_back(s->transform().root().sceneObject().id(), s);
+    std::sort(rootScratch_.begin(), rootScratch_.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second->liveIndex_ < b.second->liveIndex_;
+    });
+    byRoot_.clear();
+    rootStart_.clear();
+    for (std::size_t i = 0; i < rootScratch_.size(); ++i) {
+        if (i == 0 || rootScratch_[i].first != rootScratch_[i - 1].first) rootStart_.push_back(static_cast<int>(i));
+        byRoot_.push_back(rootScratch_[i].second);
+    }
+    rootStart_.push_back(static_cast<int>(byRoot_.size()));
+    groupsDirty_ = false;
+    groupsVersion_ = world().structureVersion();
 }
 
 void AudioSystem::AddListener(AudioListener& listener) {
@@ -146,11 +170,19 @@ void AudioSystem::OnFrameEnd() {
     } else {
         mixer_->SetListener(AudioListenerPose{});
     }
-    int sounding = 0;
-    for (AudioSource* s : live_) {
-        s->voice_->SetPosition(s->transform().position());
-        if (s->voice_->IsPlaying() && !s->mute() && s->volume() > 0) ++sounding;
-    }
+    // Reparenting moves the structure version, and may move a source under another root.
+    if (groupsDirty_ || groupsVersion_ != world().structureVersion()) GroupByRoot();
+    std::atomic<int> sounding = 0;
+    const int roots = static_cast<int>(rootStart_.size()) - 1;
+    world().jobs().RunParallelForBatch(roots, kRootsPerBatch, [this, &sounding](int begin, int end) {
+        int count = 0;
+        for (int i = rootStart_[static_cast<std::size_t>(begin)]; i < rootStart_[static_cast<std::size_t>(end)]; ++i) {
+            AudioSource* s = byRoot_[static_cast<std::size_t>(i)];
+            s->voice_->SetPosition(s->transform().position());
+            if (s->voice_->IsPlaying() && !s->mute() && s->volume() > 0) ++count;
+        }
+        sounding += count;
+    });
     current_.soundingSources = sounding;
     current_.frame = world().time().frameCount();
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/audio/audio_event_log.hpp"
@@ -73,6 +74,8 @@ private:
     void Record(const AudioEvent& event);
     void OnHeadlessBlock(std::span<const float> block);
     AudioMixerGroup& GroupFor(const AudioMixerGroupAsset& asset, int depth);
+    // Sorts the live sources by the root object above them, for the parallel pose reads.
+    void GroupByRoot();
 
     std::unique_ptr<AudioMixer> mixer_;
     std::unique_ptr<AudioOutput> output_;
@@ -82,6 +85,14 @@ private:
     bool usingSdl_ = false;
     NullAudioOutput::Sink userSink_;
     std::vector<AudioSource*> live_;
+    // The live sources with those under one root object next to each other, and where each
+    // root's run starts (then the end): the world poses of different roots' sources are worked
+    // out in parallel, and no two threads touch one hierarchy.
+    std::vector<AudioSource*> byRoot_;
+    std::vector<int> rootStart_;
+    std::vector<std::pair<std::uint64_t, AudioSource*>> rootScratch_;
+    bool groupsDirty_ = true;
+    std::uint64_t groupsVersion_ = 0;  // the world's structure version they were made at
     std::vector<AudioListener*> listeners_;
     AudioFrameReport current_;
     AudioFrameReport last_;

@@ -64,6 +64,10 @@ bool SameTransform(const btTransform& a, const btTransform& b) {
 constexpr int kBodyObject = 1;
 constexpr int kStaticObject = 2;
 
+// Bodies per batch of the per-body work on the world's jobs: fixed, so that the batches (and with
+// them the results) never depend on the thread count.
+constexpr int kBodiesPerBatch = 16;
+
 // Margin of convex hulls: small, because Bullet adds it outside the hull.
 constexpr btScalar kHullMargin = 0.01f;
 
@@ -298,6 +302,11 @@ struct PhysicsWorld::Impl {
     std::vector<ColliderRecord*> pendingTrees;
     std::vector<std::unique_ptr<JointRecord>> joints;
     std::vector<BodyRecord*> writeOrder;  // parents before children
+    // The first rootBodies of writeOrder sit on root objects: their subtrees are disjoint, so
+    // each one's pose work touches transforms no other of them touches, and they run in
+    // parallel batches.
+    int rootBodies = 0;
+    std::uint64_t orderVersion = ~std::uint64_t{0};  // structure version of writeOrder
     std::vector<Rigidbody*> movedBodies;  // poses set directly since the last flush
     bool topologyDirty = false;
     std::uint64_t layerGroupsVersion = ~std::uint64_t{0};  // structure version of the filter groups
@@ -764,7 +773,10 @@ struct PhysicsWorld::Impl {
         std::sort(writeOrder.begin(), writeOrder.end(), [](const BodyRecord* x, const BodyRecord* y) {
             return x->depth != y->depth ? x->depth < y->depth : x->liveIndex < y->liveIndex;
         });
+        rootBodies = static_cast<int>(std::count_if(writeOrder.begin(), writeOrder.end(),
+                                                    [](const BodyRecord* b) { return b->depth == 0; }));
         orderDirty = false;
+        orderVersion = owner.structureVersion();
     }
 
     // Brings Bullet up to date with the components: ownership, shapes, bodies and joints.
@@ -806,7 +818,8 @@ struct PhysicsWorld::Impl {
         }
         for (auto& c : colliders)
             if (!c->owner && !c->staticInWorld) EnsureStatic(*c);
-        if (orderDirty) UpdateWriteOrder();
+        // Reparenting a body's object in or out of the roots moves the structure version.
+        if (orderDirty || orderVersion != owner.structureVersion()) UpdateWriteOrder();
         SyncJoints();
     }
 
@@ -916,14 +929,27 @@ struct PhysicsWorld::Impl {
         if (changed) b.compound->recalculateLocalAabb();
     }
 
+    // Calls work(body) for each body of writeOrder: the bodies on root objects in parallel
+    // batches, then the deeper ones in order on this thread. A body's pose work reads and
+    // brings up to date only transforms of its own root's subtree, and writes only its own
+    // records, so results are the same in any order and for any thread count.
+    template <typename Work>
+    void ForEachBodyByRoot(const Work& work) {
+        owner.jobs().RunParallelForBatch(rootBodies, kBodiesPerBatch, [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) work(*writeOrder[static_cast<std::size_t>(i)]);
+        });
+        for (std::size_t i = static_cast<std::size_t>(rootBodies); i < writeOrder.size(); ++i)
+            work(*writeOrder[i]);
+    }
+
     void PrepareStep(float dt) {
         SyncStructure();
         movedBodies.clear();
-        for (auto& b : bodies) {
-            if (!b->inWorld) continue;
-            PushBody(*b, dt);
-            UpdateChildren(*b);
-        }
+        ForEachBodyByRoot([this, dt](BodyRecord& b) {
+            if (!b.inWorld) return;
+            PushBody(b, dt);
+            UpdateChildren(b);
+        });
         SyncStaticPoses();
     }
 
@@ -958,28 +984,46 @@ struct PhysicsWorld::Impl {
             movedBodies.push_back(&rb);
     }
 
-    void ReadBack() {
-        for (BodyRecord* b : writeOrder) {
-            if (!b->inWorld) continue;
-            Rigidbody& rb = *b->rb;
-            btRigidBody& body = *b->body;
-            if (rb.isKinematic) {
-                if (!b->kinematicMoved) continue;
-                rb.position_ = rb.kinematicTargetPosition_;
-                rb.rotation_ = rb.kinematicTargetRotation_;
-                rb.hasKinematicTarget_ = false;
-            } else {
-                const btTransform& t = body.getWorldTransform();
-                Quaternion q = FromBt(t.getRotation()).Normalized();
-                rb.rotation_ = q;
-                rb.position_ = FromBt(t.getOrigin()) - q * rb.localCenterOfMass();
-                rb.velocity_ = FromBt(body.getLinearVelocity());
-                rb.angularVelocity_ = FromBt(body.getAngularVelocity());
-            }
-            rb.transform().SetPositionAndRotation(rb.position_, rb.rotation_);
+    static void WriteBack(BodyRecord& b) {
+        if (!b.inWorld) return;
+        Rigidbody& rb = *b.rb;
+        btRigidBody& body = *b.body;
+        if (rb.isKinematic) {
+            if (!b.kinematicMoved) return;
+            rb.position_ = rb.kinematicTargetPosition_;
+            rb.rotation_ = rb.kinematicTargetRotation_;
+            rb.hasKinematicTarget_ = false;
+        } else {
+            const btTransform& t = body.getWorldTransform();
+            Quaternion q = FromBt(t.getRotation()).Normalized();
+            rb.rotation_ = q;
+            rb.position_ = FromBt(t.getOrigin()) - q * rb.localCenterOfMass();
+            rb.velocity_ = FromBt(body.getLinearVelocity());
+            rb.angularVelocity_ = FromBt(body.getAngularVelocity());
         }
-        // Only after every write: a parent's write also counts as a change of its children.
-        for (auto& b : bodies) b->rb->transformStamp_ = b->rb->transform().changeCount();
+        rb.transform().SetPositionAndRotation(rb.position_, rb.rotation_);
+    }
+
+    static void TakeStamp(BodyRecord& b) { b.rb->transformStamp_ = b.rb->transform().changeCount(); }
+
+    // Each moved body's pose goes to its transform, which marks the subtree below it stale
+    // (most of the step's cost on a rider's bones). Bodies on root objects go in parallel
+    // batches: their subtrees are disjoint, and a root's change count moves with no other
+    // body's write, so its stamp is taken at once. The deeper bodies follow in order, parents
+    // first, and take their stamps only after every write: a parent's write also counts as a
+    // change of its children.
+    void ReadBack() {
+        owner.jobs().RunParallelForBatch(rootBodies, kBodiesPerBatch, [this](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                BodyRecord& b = *writeOrder[static_cast<std::size_t>(i)];
+                WriteBack(b);
+                TakeStamp(b);
+            }
+        });
+        for (std::size_t i = static_cast<std::size_t>(rootBodies); i < writeOrder.size(); ++i)
+            WriteBack(*writeOrder[i]);
+        for (std::size_t i = static_cast<std::size_t>(rootBodies); i < writeOrder.size(); ++i)
+            TakeStamp(*writeOrder[i]);
     }
 
     // --- joints ------------------------------------------------------------------------------
@@ -1360,7 +1404,10 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
     auto& movedList = impl_->movedBodies;
     movedList.erase(std::remove(movedList.begin(), movedList.end(), &rb), movedList.end());
     auto& order = impl_->writeOrder;
-    order.erase(std::remove(order.begin(), order.end(), rec), order.end());
+    if (auto at = std::find(order.begin(), order.end(), rec); at != order.end()) {
+        if (at - order.begin() < impl_->rootBodies) --impl_->rootBodies;
+        order.erase(at);
+    }
     impl_->spareBodies.Keep(impl_->bodies, rec);
     rb.record_ = nullptr;
     impl_->bodyObjectsDirty = true;
