@@ -133,6 +133,8 @@ struct ColliderRecord {
     std::vector<std::uint8_t> holes;
     btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame
     ColliderShapeKey key;
+    ColliderShapeKey nextKey;  // worked out ahead in its body's batch, when nextKeyReady
+    bool nextKeyReady = false;
     bool built = false;
     bool trigger = false;
     std::unique_ptr<btCollisionObject> staticObject;
@@ -779,12 +781,27 @@ struct PhysicsWorld::Impl {
         orderVersion = owner.structureVersion();
     }
 
+    // The shape keys of the colliders of bodies, worked out in the bodies' batches: a key reads
+    // the collider's world scale, which brings the poses of its body's subtree up to date. Only
+    // while ownership and the write order are current, so that a body's colliders lie below it.
+    void PrepareBodyShapeKeys() {
+        if (topologyDirty || orderDirty || orderVersion != owner.structureVersion()) return;
+        ForEachBodyByRoot([this](BodyRecord& b) {
+            for (ColliderRecord* c : b.colliders) {
+                c->nextKey = ShapeKeyOf(*c->collider);
+                c->nextKeyReady = true;
+            }
+        });
+    }
+
     // Brings Bullet up to date with the components: ownership, shapes, bodies and joints.
     void SyncStructure() {
         RefreshBodyObjects();
+        PrepareBodyShapeKeys();
         for (auto& c : colliders) {
             ColliderRecord& r = *c;
-            ColliderShapeKey key = ShapeKeyOf(*r.collider);
+            ColliderShapeKey key = r.nextKeyReady ? r.nextKey : ShapeKeyOf(*r.collider);
+            r.nextKeyReady = false;
             bool trigger = r.collider->isTrigger;
             if (trigger != r.trigger) {
                 r.trigger = trigger;
