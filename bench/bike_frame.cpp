@@ -202,6 +202,7 @@ void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
     long frames = 0;
     const long shiftsBefore = scene.gearChanges;
     long mark = HeapAllocations();
+    const std::uint64_t parallelBefore = scene.world->parallelStepRuns();
     for (auto _ : state) {
         scene.world->Tick(kFrame);
         if (++frames % 60 == 0) {
@@ -228,6 +229,9 @@ void Run(benchmark::State& state, Riding riding, Rider rider = Rider::Riding) {
     state.counters["shifts/frame"] =
         static_cast<double>(scene.gearChanges - shiftsBefore) / static_cast<double>(frames);
     state.counters["mean vz"] = speed / n;
+    // Steps that went by hierarchy on the workers: 1 a frame when the bikes' frame steps do.
+    state.counters["parallel runs/frame"] =
+        static_cast<double>(scene.world->parallelStepRuns() - parallelBefore) / static_cast<double>(frames);
     state.counters["grounded"] = grounded / n;
     char label[40];
     std::snprintf(label, sizeof label, "poses %016llx", static_cast<unsigned long long>(scene.warmPoseHash));

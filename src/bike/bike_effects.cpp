@@ -40,6 +40,7 @@ void RivloBikeController::SpawnSkidmarks() {
     engine::SceneObject& marks = world().Instantiate(*bikeReferences.skidmarksTemplate);
     skidmarksLife_ = marks.handle();
     skidmarkController = marks.GetComponentInChildren<SkidmarkController>(true);
+    ownSkidmarks_ = skidmarkController;
     if (skidmarkController == nullptr)
         log().Warning("RivloBikeController on " + sceneObject().path() + ": the skidmark template " +
                       bikeReferences.skidmarksTemplate->name() + " holds no SkidmarkController");

@@ -46,6 +46,7 @@ bool RivloBikeController::HasRequiredReferences() {
 void RivloBikeController::OnDestroy() {
     if (engine::SceneObject* marks = skidmarksLife_.Get()) world().Destroy(*marks);
     skidmarkController = nullptr;
+    ownSkidmarks_ = nullptr;
 }
 
 void RivloBikeController::OnStart() {

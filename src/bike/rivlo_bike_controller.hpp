@@ -21,12 +21,14 @@
 #include "engine/core/raycast_hit.hpp"
 #include "engine/core/routine.hpp"
 #include "engine/core/vector.hpp"
+#include "engine/rigging/hierarchy_isolation.hpp"
 #include "engine/scene/component.hpp"
+#include "engine/scene/isolated_steps.hpp"
 #include "engine/scene/type_info.hpp"
 
 namespace rivlo {
 
-class RivloBikeController : public engine::Component {
+class RivloBikeController : public engine::Component, public engine::IsolatedSteps {
 public:
     static constexpr const char* kTypeName = "RivloBikeController";
     static constexpr const char* kDescription = "The motorbike: ground probing, suspension, drive, braking, steering, lean, wheelies and gears.";
@@ -84,12 +86,21 @@ public:
     void OnFrame() override;
     void OnFixedStep() override;
     void OnDestroy() override;
+    // The frame step keeps to the bike's hierarchy and the skidmark object it made, unless an
+    // event it raises has listeners or its ground rays may meet moving colliders; then it
+    // runs in order with the others. The fixed step always does (gear changes start routines
+    // and sounds).
+    const engine::Transform* IsolatedStepRoot(engine::IsolatedStep step) override;
 
     static void Reflect(engine::Reflector<RivloBikeController>& r);
 
 private:
     // The skidmark object this bike made for itself, destroyed with it.
     engine::ObjectHandle skidmarksLife_;
+    SkidmarkController* ownSkidmarks_ = nullptr;
+    // Whether the frame step's transforms all lie in the bike's hierarchy, kept between frames.
+    engine::HierarchyIsolation isolation_;
+    std::vector<engine::Transform*> isolationScratch_;
 
     // Drive pauses while the gear engages.
     engine::Routine shiftingGear();

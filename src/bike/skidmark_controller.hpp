@@ -59,6 +59,8 @@ public:
 
     // Read access for tools and tests.
     int nextSlot() const { return markIndex; }
+    // Whether the ring and its mesh exist (AddSkidMark makes them on first use otherwise).
+    bool prepared() const { return !skidmarks.empty(); }
     const SkidMarkSection& section(int slot) const { return skidmarks[static_cast<std::size_t>(slot)]; }
     const std::shared_ptr<engine::Mesh>& mesh() const { return marksMesh; }
     // Uploads of the arrays to the mesh since creation.

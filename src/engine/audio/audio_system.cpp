@@ -30,6 +30,9 @@ constexpr int kRootsPerBatch = 16;
 
 AudioSystem::AudioSystem(World& world) : WorldSystem(world), mixer_(std::make_unique<AudioMixer>()) {
     live_.reserve(kExpectedSources);
+    byRoot_.reserve(kExpectedSources);
+    rootStart_.reserve(kExpectedSources + 1);
+    rootScratch_.reserve(kExpectedSources);
     current_.events.reserve(kExpectedEvents);
     last_.events.reserve(kExpectedEvents);
     UseNullOutput();

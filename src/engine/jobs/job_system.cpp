@@ -216,6 +216,13 @@ void JobSystem::RunBatches(int count, int batchSize, BatchFn fn, const void* bod
     });
 }
 
+int JobSystem::SlotCount() const { return std::max(1, core_->arena.max_concurrency()); }
+
+int JobSystem::CurrentSlot() const {
+    const int slot = tbb::this_task_arena::current_thread_index();
+    return slot >= 0 && slot < SlotCount() ? slot : 0;
+}
+
 JobHandle JobSystem::CombineDependencies(std::span<const JobHandle> handles) {
     return Schedule(std::function<void()>(), handles);
 }

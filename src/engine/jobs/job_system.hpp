@@ -65,6 +65,14 @@ public:
                    &body);
     }
 
+    // Threads that may run this system's work at once: the pool's workers and a thread that
+    // joins them inside RunParallelForBatch. Per-thread scratch sized by it is indexed by
+    // CurrentSlot().
+    int SlotCount() const;
+    // The calling thread's slot while it runs this system's batches, in [0, SlotCount()); 0 on a
+    // thread outside the pool (which then runs alone: batches run inline there).
+    int CurrentSlot() const;
+
     // A handle that completes when all the given handles have completed.
     JobHandle CombineDependencies(std::span<const JobHandle> handles);
 

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -133,6 +134,8 @@ struct ColliderRecord {
     std::vector<std::uint8_t> holes;
     btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame
     ColliderShapeKey key;
+    ColliderShapeKey nextKey;  // worked out ahead in its body's batch, when nextKeyReady
+    bool nextKeyReady = false;
     bool built = false;
     bool trigger = false;
     std::unique_ptr<btCollisionObject> staticObject;
@@ -310,6 +313,8 @@ struct PhysicsWorld::Impl {
     std::vector<Rigidbody*> movedBodies;  // poses set directly since the last flush
     bool topologyDirty = false;
     std::uint64_t layerGroupsVersion = ~std::uint64_t{0};  // structure version of the filter groups
+    // Layers of the colliders of every body in the world, kept with the filter groups.
+    std::uint32_t bodyLayers = 0;
     bool orderDirty = false;
     std::uint64_t nextSerial = 1;
 
@@ -779,12 +784,27 @@ struct PhysicsWorld::Impl {
         orderVersion = owner.structureVersion();
     }
 
+    // The shape keys of the colliders of bodies, worked out in the bodies' batches: a key reads
+    // the collider's world scale, which brings the poses of its body's subtree up to date. Only
+    // while ownership and the write order are current, so that a body's colliders lie below it.
+    void PrepareBodyShapeKeys() {
+        if (topologyDirty || orderDirty || orderVersion != owner.structureVersion()) return;
+        ForEachBodyByRoot([this](BodyRecord& b) {
+            for (ColliderRecord* c : b.colliders) {
+                c->nextKey = ShapeKeyOf(*c->collider);
+                c->nextKeyReady = true;
+            }
+        });
+    }
+
     // Brings Bullet up to date with the components: ownership, shapes, bodies and joints.
     void SyncStructure() {
         RefreshBodyObjects();
+        PrepareBodyShapeKeys();
         for (auto& c : colliders) {
             ColliderRecord& r = *c;
-            ColliderShapeKey key = ShapeKeyOf(*r.collider);
+            ColliderShapeKey key = r.nextKeyReady ? r.nextKey : ShapeKeyOf(*r.collider);
+            r.nextKeyReady = false;
             bool trigger = r.collider->isTrigger;
             if (trigger != r.trigger) {
                 r.trigger = trigger;
@@ -824,6 +844,14 @@ struct PhysicsWorld::Impl {
     }
 
     // Layers may change on live objects; the structure version tells when.
+    void RefreshGroupsAndBodyLayers() {
+        RefreshLayerGroups();
+        std::uint32_t layers = 0;
+        for (auto& b : bodies)
+            if (b->inWorld) layers |= static_cast<std::uint32_t>(LayerGroup(*b));
+        bodyLayers = layers;
+    }
+
     void RefreshLayerGroups() {
         for (auto& b : bodies)
             if (b->inWorld) b->body->getBroadphaseHandle()->m_collisionFilterGroup = LayerGroup(*b);
@@ -1271,8 +1299,18 @@ struct PhysicsWorld::Impl {
         btVector3 normal{0, 1, 0};
         float distance = 0;
 
+        // Set while rays run on several threads: the collider checks below read scene
+        // transforms, whose world poses are worked out (and cached) on first read.
+        std::mutex* colliderReads = nullptr;
+
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r,
                                  bool normalInWorldSpace) override {
+            if (colliderReads == nullptr) return AddResult(r, normalInWorldSpace);
+            std::lock_guard lock(*colliderReads);
+            return AddResult(r, normalInWorldSpace);
+        }
+
+        btScalar AddResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) {
             Collider* c = Resolve(r);
             if (!c || c->isTrigger || !mask.Contains(c->layer())) return m_closestHitFraction;
             if (PrimitiveContains(*c, origin)) return m_closestHitFraction;
@@ -1325,23 +1363,90 @@ struct PhysicsWorld::Impl {
                  LayerMask mask) {
         Vector3 dir = direction.Normalized();
         if (dir.SqrLength() == 0 || !(maxDistance >= 0) || mask.value == 0) return false;
+        RayCallback cb;
+        SetUpRay(cb, origin, dir, maxDistance, mask);
+        if (concurrentQueries) {
+            cb.colliderReads = &colliderReads;
+            ConcurrentRayTest(ToBt(origin), ToBt(origin + dir * cb.castLength), cb,
+                              rayStacks[static_cast<std::size_t>(owner.jobs().CurrentSlot())]);
+            return TakeHit(cb, origin, dir, hit);
+        }
         if (topologyDirty) SyncStructure();
         if (!movedBodies.empty()) FlushMovedBodies();
-        float limit = std::isfinite(maxDistance) ? maxDistance : 1e6f;
-        // A little beyond the limit, so that a hit at exactly the limit is found.
-        float castLength = limit + std::max(1e-4f, limit * 1e-5f);
-        RayCallback cb;
-        cb.origin = origin;
-        cb.direction = dir;
-        cb.castLength = castLength;
-        cb.maxDistance = limit;
-        cb.mask = mask;
         // Whole objects whose colliders are all on layers outside the mask are skipped by their
         // filter groups, before any shape is looked at.
-        if (layerGroupsVersion != owner.structureVersion()) RefreshLayerGroups();
+        if (layerGroupsVersion != owner.structureVersion()) RefreshGroupsAndBodyLayers();
+        dynamics.rayTest(ToBt(origin), ToBt(origin + dir * cb.castLength), cb);
+        return TakeHit(cb, origin, dir, hit);
+    }
+
+    static void SetUpRay(RayCallback& cb, Vector3 origin, Vector3 dir, float maxDistance, LayerMask mask) {
+        float limit = std::isfinite(maxDistance) ? maxDistance : 1e6f;
+        cb.origin = origin;
+        cb.direction = dir;
+        // A little beyond the limit, so that a hit at exactly the limit is found.
+        cb.castLength = limit + std::max(1e-4f, limit * 1e-5f);
+        cb.maxDistance = limit;
+        cb.mask = mask;
         cb.m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
         cb.m_collisionFilterMask = static_cast<int>(mask.value);
-        dynamics.rayTest(ToBt(origin), ToBt(origin + dir * castLength), cb);
+    }
+
+    // --- ray casts from several threads ---------------------------------------------------------
+    // Between BeginConcurrentQueries and EndConcurrentQueries nothing changes the simulation, so
+    // rays walk the broadphase trees as they stand. Bullet's own walk shares one stack per
+    // broadphase; this one takes the calling thread's, and visits the same nodes in the same
+    // order, so the hits are those of the serial query.
+    bool concurrentQueries = false;
+    std::vector<btAlignedObjectArray<const btDbvtNode*>> rayStacks;  // one per job-system slot
+    std::mutex colliderReads;
+
+    void BeginConcurrentQueries() {
+        if (topologyDirty) SyncStructure();
+        if (!movedBodies.empty()) FlushMovedBodies();
+        if (layerGroupsVersion != owner.structureVersion()) RefreshGroupsAndBodyLayers();
+        const auto slots = static_cast<std::size_t>(owner.jobs().SlotCount());
+        if (rayStacks.size() < slots) rayStacks.resize(slots);
+        concurrentQueries = true;
+    }
+
+    // Each leaf the ray's box test lets through, as btCollisionWorld::rayTest treats it.
+    struct LeafRay final : btBroadphaseRayCallback, btDbvt::ICollide {
+        btTransform from, to;
+        btCollisionWorld::RayResultCallback* result = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (result->m_closestHitFraction == btScalar(0)) return false;
+            auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (result->needsCollision(object->getBroadphaseHandle()))
+                btCollisionWorld::rayTestSingle(from, to, object, object->getCollisionShape(),
+                                                object->getWorldTransform(), *result);
+            return true;
+        }
+        void Process(const btDbvtNode* leaf) override { process(static_cast<const btDbvtProxy*>(leaf->data)); }
+    };
+
+    void ConcurrentRayTest(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result,
+                           btAlignedObjectArray<const btDbvtNode*>& stack) const {
+        LeafRay ray;
+        ray.from.setIdentity();
+        ray.from.setOrigin(from);
+        ray.to.setIdentity();
+        ray.to.setOrigin(to);
+        ray.result = &result;
+        btVector3 dir = (to - from);
+        dir.normalize();
+        for (int i = 0; i < 3; ++i) {
+            ray.m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+            ray.m_signs[i] = ray.m_rayDirectionInverse[i] < 0;
+        }
+        ray.m_lambda_max = dir.dot(to - from);
+        const btVector3 noExtent(0, 0, 0);
+        for (const btDbvt& set : broadphase.m_sets)
+            set.rayTestInternal(set.m_root, from, to, ray.m_rayDirectionInverse, ray.m_signs, ray.m_lambda_max,
+                                noExtent, noExtent, stack, ray);
+    }
+
+    static bool TakeHit(const RayCallback& cb, Vector3 origin, Vector3 dir, RaycastHit& hit) {
         if (!cb.collider) return false;
         hit.collider = cb.collider;
         hit.distance = cb.distance;
@@ -1488,6 +1593,14 @@ void PhysicsWorld::PoseChanged(Rigidbody& rb) {
 void PhysicsWorld::SyncTransforms() {
     impl_->SyncTransforms();
 }
+
+bool PhysicsWorld::RaysMaySeeBodies(LayerMask mask) const {
+    return impl_->layerGroupsVersion != world().structureVersion() || (mask.value & impl_->bodyLayers) != 0;
+}
+
+void PhysicsWorld::OnBeginParallelSteps() { impl_->BeginConcurrentQueries(); }
+
+void PhysicsWorld::OnEndParallelSteps() { impl_->concurrentQueries = false; }
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                            LayerMask mask) {

@@ -39,6 +39,17 @@ public:
     bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity,
                  LayerMask mask = LayerMask::Everything());
 
+    // Whether a ray on `mask` may meet a collider of a body (something the simulation or a
+    // script moves). True also while unknown: after a structure change, until the next ray
+    // cast or parallel phase. Steps that cast rays from several threads check it: their rays
+    // then see only colliders that nothing moves meanwhile.
+    bool RaysMaySeeBodies(LayerMask mask) const;
+    // Components' parallel steps may cast rays: the structure is brought up to date once
+    // before them, and the rays, the same as serial ones, are safe from any thread until the
+    // end. Nothing may change the simulation in between.
+    void OnBeginParallelSteps() override;
+    void OnEndParallelSteps() override;
+
     // Applies transform writes made since the last step to bodies and colliders now.
     void SyncTransforms();
 

@@ -42,7 +42,8 @@ void Mesh::FillGeometry() const {
     std::lock_guard lock(fillMutex_);
     // Empty when another thread filled it meanwhile, or while this thread's fill writes.
     if (!fill_) return;
-    Mesh& self = const_cast<Mesh&>(*this);  // meshes are made mutable; the fill only completes this one
+    // A mesh with a fill to come is never a const object (SetGeometrySource gave it the fill).
+    Mesh& self = const_cast<Mesh&>(*this);
     const std::function<void(Mesh&)> fill = std::move(self.fill_);
     self.fill_ = nullptr;
     fill(self);

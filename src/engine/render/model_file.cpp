@@ -153,7 +153,8 @@ struct Elements {
 
 class Reader {
 public:
-    Reader(const tinygltf::Model& gltf, std::string file) : gltf_(gltf), file_(std::move(file)) {}
+    Reader(std::shared_ptr<const tinygltf::Model> gltf, std::string file)
+        : shared_(std::move(gltf)), gltf_(*shared_), file_(std::move(file)) {}
 
     std::shared_ptr<Model> Read(std::string& why) {
         auto model = std::make_shared<Model>();
@@ -291,7 +292,7 @@ private:
                 return false;
             }
             auto& mesh = meshes_[static_cast<std::size_t>(n.mesh)];
-            if (!mesh && !(mesh = ReadMesh(model, gltf_.meshes[static_cast<std::size_t>(n.mesh)], why))) return false;
+            if (!mesh && !(mesh = ReadMesh(model, n.mesh, why))) return false;
             node.mesh = mesh;
         }
         const int self = static_cast<int>(model.nodes.size());
@@ -349,8 +350,28 @@ private:
         return it == p.attributes.end() ? -1 : it->second;
     }
 
-    std::shared_ptr<Mesh> ReadMesh(const Model& model, const tinygltf::Mesh& m, std::string& why) {
+    // The mesh with its materials now; its geometry, checked now, is decoded on first use (a
+    // program that never draws it never pays for it). The parsed file stays with the meshes
+    // still to decode.
+    std::shared_ptr<Mesh> ReadMesh(const Model& model, int index, std::string& why) {
+        const tinygltf::Mesh& m = gltf_.meshes[static_cast<std::size_t>(index)];
+        if (!ReadPrimitives(m, nullptr, why)) return nullptr;
         auto mesh = std::make_shared<Mesh>(m.name);
+        for (const tinygltf::Primitive& p : m.primitives) {
+            const bool hasMaterial = p.material >= 0 && p.material < static_cast<int>(model.materials.size());
+            mesh->materials.push_back(hasMaterial ? model.materials[static_cast<std::size_t>(p.material)]
+                                                  : std::make_shared<RenderMaterial>("Standard"));
+        }
+        mesh->SetGeometrySource([gltf = shared_, file = file_, index](Mesh& out) {
+            std::string unused;  // checked when the mesh was made
+            Reader(gltf, file).ReadPrimitives(gltf->meshes[static_cast<std::size_t>(index)], &out, unused);
+        });
+        return mesh;
+    }
+
+    // Checks every primitive (its mode, its accessors inside their buffers, its indices inside
+    // its vertices) and, given `mesh`, decodes them into it, one sub-mesh each.
+    bool ReadPrimitives(const tinygltf::Mesh& m, Mesh* mesh, std::string& why) {
         const std::string meshName = "mesh \"" + m.name + "\"";
         std::vector<SubMesh> ranges;
         std::vector<int> triangles;
@@ -364,33 +385,33 @@ private:
             const std::string where = meshName + " primitive " + std::to_string(pi);
             if (p.mode != TINYGLTF_MODE_TRIANGLES) {
                 why = where + ": mode " + std::to_string(p.mode) + " is not triangles";
-                return nullptr;
+                return false;
             }
             Elements pos;
             if (!View(Attribute(p, "POSITION"), 3, pos, why)) {
                 why = where + ": POSITION: " + why;
-                return nullptr;
+                return false;
             }
             const std::size_t base = positions_.size();
-            for (std::size_t i = 0; i < pos.count; ++i)
+            for (std::size_t i = 0; mesh && i < pos.count; ++i)
                 positions_.push_back(Mirror(Vector3{pos.Component(i, 0), pos.Component(i, 1), pos.Component(i, 2)}));
             Elements e;
             if (const int a = Attribute(p, "NORMAL"); a >= 0) {
                 if (!View(a, 3, e, why) || e.count != pos.count) {
                     why = where + ": NORMAL: " + (why.empty() ? "count differs from POSITION" : why);
-                    return nullptr;
+                    return false;
                 }
-                for (std::size_t i = 0; i < e.count; ++i)
+                for (std::size_t i = 0; mesh && i < e.count; ++i)
                     normals_.push_back(Mirror(Vector3{e.Component(i, 0), e.Component(i, 1), e.Component(i, 2)}));
             }
             normals_.resize(positions_.size(), Vector3::Up());
             if (const int a = Attribute(p, "TEXCOORD_0"); a >= 0) {
                 if (!View(a, 2, e, why) || e.count != pos.count) {
                     why = where + ": TEXCOORD_0: " + (why.empty() ? "count differs from POSITION" : why);
-                    return nullptr;
+                    return false;
                 }
                 anyUv = true;
-                for (std::size_t i = 0; i < e.count; ++i) uv_.push_back({e.Component(i, 0), 1 - e.Component(i, 1)});
+                for (std::size_t i = 0; mesh && i < e.count; ++i) uv_.push_back({e.Component(i, 0), 1 - e.Component(i, 1)});
             }
             uv_.resize(positions_.size(), Vector2{0, 0});
             if (const int a = Attribute(p, "COLOR_0"); a >= 0) {
@@ -399,11 +420,11 @@ private:
                                   : 4;
                 if (!View(a, c == 3 ? 3 : 4, e, why) || e.count != pos.count) {
                     why = where + ": COLOR_0: " + (why.empty() ? "count differs from POSITION" : why);
-                    return nullptr;
+                    return false;
                 }
                 anyColor = true;
                 const auto byte = [](float f) { return static_cast<std::uint8_t>(std::lround(std::clamp(f, 0.0f, 1.0f) * 255)); };
-                for (std::size_t i = 0; i < e.count; ++i)
+                for (std::size_t i = 0; mesh && i < e.count; ++i)
                     colors_.push_back({byte(e.Component(i, 0)), byte(e.Component(i, 1)), byte(e.Component(i, 2)),
                                        c == 3 ? std::uint8_t{255} : byte(e.Component(i, 3))});
             }
@@ -413,50 +434,50 @@ private:
             if (p.indices >= 0) {
                 if (!View(p.indices, 1, e, why)) {
                     why = where + ": indices: " + why;
-                    return nullptr;
+                    return false;
                 }
                 if (e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE && e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT &&
                     e.componentType != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
                     why = where + ": indices are not unsigned integers";
-                    return nullptr;
+                    return false;
                 }
                 if (e.count % 3 != 0) {
                     why = where + ": " + std::to_string(e.count) + " indices is not a multiple of 3";
-                    return nullptr;
+                    return false;
                 }
                 for (std::size_t i = 0; i + 2 < e.count; i += 3) {
                     const std::uint32_t t[3] = {e.Index(i), e.Index(i + 1), e.Index(i + 2)};
                     for (std::uint32_t k : t)
                         if (k >= pos.count) {
                             why = where + ": index " + std::to_string(k) + " is outside its " + std::to_string(pos.count) + " vertices";
-                            return nullptr;
+                            return false;
                         }
+                    if (!mesh) continue;
                     // Mirroring turns the winding: swap two corners to keep the fronts.
                     triangles.push_back(static_cast<int>(base + t[0]));
                     triangles.push_back(static_cast<int>(base + t[2]));
                     triangles.push_back(static_cast<int>(base + t[1]));
                 }
             } else {
-                for (std::size_t i = 0; i + 2 < pos.count; i += 3) {
+                for (std::size_t i = 0; mesh && i + 2 < pos.count; i += 3) {
                     triangles.push_back(static_cast<int>(base + i));
                     triangles.push_back(static_cast<int>(base + i + 2));
                     triangles.push_back(static_cast<int>(base + i + 1));
                 }
             }
             ranges.push_back({start, static_cast<int>(triangles.size()) - start});
-            const bool hasMaterial = p.material >= 0 && p.material < static_cast<int>(model.materials.size());
-            mesh->materials.push_back(hasMaterial ? model.materials[static_cast<std::size_t>(p.material)]
-                                                  : std::make_shared<RenderMaterial>("Standard"));
         }
+        if (!mesh) return true;
         mesh->SetVertices(positions_);
         mesh->SetNormals(normals_);
         if (anyUv) mesh->SetUVs(uv_);
         if (anyColor) mesh->SetColors(colors_);
-        if (!mesh->SetTriangles(triangles, &why) || !mesh->SetSubMeshes(ranges, &why)) return nullptr;
+        if (!mesh->SetTriangles(triangles, &why) || !mesh->SetSubMeshes(ranges, &why)) return false;
         mesh->RecalculateBounds();
-        return mesh;
+        return true;
     }
 
+    std::shared_ptr<const tinygltf::Model> shared_;
     const tinygltf::Model& gltf_;
     std::string file_;
     std::vector<std::shared_ptr<Mesh>> meshes_;
@@ -552,7 +573,10 @@ std::shared_ptr<Mesh> Model::CombinedMesh(int level) const {
     for (const ModelNode& node : nodes) {
         if (!node.mesh) continue;
         const Mesh& m = AtLevel(node, level);
-        for (int s = 0; s < m.subMeshCount(); ++s)
+        // A file's mesh still to decode has one material per sub-mesh: counting those leaves it
+        // undecoded.
+        const int subMeshes = m.geometryPending() && !m.materials.empty() ? static_cast<int>(m.materials.size()) : m.subMeshCount();
+        for (int s = 0; s < subMeshes; ++s)
             out->materials.push_back(s < static_cast<int>(m.materials.size()) ? m.materials[static_cast<std::size_t>(s)] : nullptr);
     }
     out->SetGeometrySource([nodes = nodes, level](Mesh& mesh) { CombineGeometry(nodes, level, mesh); });
@@ -564,7 +588,8 @@ std::shared_ptr<Model> ReadModelFile(const std::filesystem::path& file, std::str
     std::string why, warn;
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(LoadImage, nullptr);
-    tinygltf::Model gltf;
+    auto parsed = std::make_shared<tinygltf::Model>();
+    tinygltf::Model& gltf = *parsed;
     bool ok = false;
     try {
         std::vector<unsigned char> bytes;
@@ -593,7 +618,7 @@ std::shared_ptr<Model> ReadModelFile(const std::filesystem::path& file, std::str
         error = name + ": not a readable glTF file (" + (why.empty() ? std::string("unknown reason") : why) + ")";
         return nullptr;
     }
-    auto model = Reader(gltf, name).Read(why);
+    auto model = Reader(std::move(parsed), name).Read(why);
     if (!model) error = name + ": " + why;
     return model;
 }

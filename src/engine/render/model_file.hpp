@@ -15,6 +15,10 @@
 // the node so named, in the node's own frame. A file that cannot be read, a node that is not
 // there or data that points outside its buffers is an error naming the file, logged once; the
 // object then gets an empty mesh (and a collider is drawn in its place) and the scene loads.
+//
+// Every mesh is checked when the file is read, but its vertices are decoded on first use
+// (Mesh::SetGeometrySource): a program that never draws a mesh, nor asks for its bounds, never
+// decodes it. The parsed file is kept while any of its meshes is still to decode.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -11,6 +11,8 @@
 #include "engine/render/model_file.hpp"
 #include "engine/input/pointer_delivery.hpp"
 #include "engine/scene/assets.hpp"
+#include "engine/scene/isolated_steps.hpp"
+#include "engine/scene/step_runs.hpp"
 #include "engine/scene/scene_manager.hpp"
 #include "engine/scene/template.hpp"
 #include "engine/scene/type_registry.hpp"
@@ -93,7 +95,7 @@ void World::Tick(float frameSeconds) {
     RunStartPhase();
     RunFixedSteps();
 
-    ForEachLive(kFrame, [](Component& c) { c.OnFrame(); });
+    RunSteps(kFrame);
     routines_.ResumeReady(time_.frameCount(), time_.frameTimeMicros());
 
     for (auto& [t, s] : systems_) s->OnPoseConstraints();
@@ -126,7 +128,7 @@ void World::RunStartPhase() {
 
 void World::RunFixedSteps() {
     while (time_.NextFixedStep()) {
-        ForEachLive(kFixedStep, [](Component& c) { c.OnFixedStep(); });
+        RunSteps(kFixedStep);
         float dt = time_.fixedDeltaTime();
         for (auto& [t, s] : systems_) s->OnSimulate(dt);
         for (auto& [t, s] : systems_) s->OnAfterSimulate();
@@ -138,10 +140,21 @@ void World::MergePending() {
     if (iterating_ > 0) return;
     for (int s = 0; s < kStepCount; ++s) {
         std::vector<Component*>& list = steps_[s];
-        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        // The fixed and frame lists keep each component's IsolatedSteps beside it, looked up once.
+        std::vector<IsolatedSteps*>* isolated = s == kAfterFrame ? nullptr : &isolated_[s];
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (list[i] == nullptr) continue;
+            if (isolated) (*isolated)[kept] = (*isolated)[i];
+            list[kept++] = list[i];
+        }
+        list.resize(kept);
+        if (isolated) isolated->resize(kept);
         for (Component* c : pendingComponents_) {
             if (!c || !HasStep(*c, static_cast<Step>(s))) continue;
-            list.insert(std::upper_bound(list.begin(), list.end(), c, RunsBefore), c);
+            const auto at = std::upper_bound(list.begin(), list.end(), c, RunsBefore) - list.begin();
+            list.insert(list.begin() + at, c);
+            if (isolated) isolated->insert(isolated->begin() + at, dynamic_cast<IsolatedSteps*>(c));
         }
     }
     pendingComponents_.clear();

@@ -37,6 +37,8 @@ class Template;
 class JobSystem;
 class AllocationTracker;
 class GpuDevice;
+class IsolatedSteps;
+struct StepRuns;
 
 struct WorldSettings {
     TimeSettings time;
@@ -121,6 +123,9 @@ public:
     // of the hierarchy (the components found below an object, the order of a subtree) keeps
     // the version it built the view at and rebuilds only when this differs.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    // Runs of components' steps that went hierarchy by hierarchy on the job system since the
+    // world began (see isolated_steps.hpp).
+    std::uint64_t parallelStepRuns() const { return parallelStepRuns_; }
     // For engine code that changes the hierarchy without going through the world's calls.
     void NoteStructureChanged() { ++structureVersion_; }
 
@@ -156,6 +161,13 @@ private:
     static bool HasStep(const Component& c, Step step);
     template <typename Fn>
     void ForEachLive(Step step, Fn&& fn);
+    // A fixed or frame step over its list: runs of components offering IsolatedSteps go by
+    // hierarchy on the job system where they prove themselves isolated (world_step_runs.cpp).
+    void RunSteps(Step step);
+    void RunIsolatedRun(Step step, std::size_t begin, std::size_t end);
+    void RunByHierarchy(Step step, std::size_t begin);
+    static bool Runnable(const Component* c);
+    static void CallStep(Component& c, Step step);
     void MergePending();
     // Frame order: execution order, then creation sequence. Never the components' addresses,
     // which follow the allocator and would change the order from one run to another.
@@ -208,6 +220,8 @@ private:
     std::size_t destroyedInObjects_ = 0;  // destroyed objects still in objects_, freed at the frame end
     std::vector<SceneObject*> roots_;
     std::vector<Component*> steps_[kStepCount];  // live-capable components, sorted by (order, creation)
+    std::vector<IsolatedSteps*> isolated_[kStepCount];  // beside steps_: the component's IsolatedSteps, or null
+    std::unique_ptr<StepRuns> stepRuns_;                // scratch of the parallel runs
     std::vector<Component*> pendingComponents_; // added since the last merge
     std::vector<Component*> startQueue_;        // in creation order
     std::vector<SceneObject*> destroyQueue_;
@@ -216,6 +230,7 @@ private:
     std::uint64_t nextObjectId_ = 1;
     std::uint64_t nextComponentOrder_ = 1;
     std::uint64_t structureVersion_ = 0;
+    std::uint64_t parallelStepRuns_ = 0;
     int iterating_ = 0;
 };
 

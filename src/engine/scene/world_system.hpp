@@ -21,6 +21,10 @@ public:
     virtual void OnSimulate(float /*dt*/) {}
     // After every system simulated a fixed step: report contacts and the like.
     virtual void OnAfterSimulate() {}
+    // Around components' steps that run on several threads at once (see isolated_steps.hpp):
+    // whatever those steps may query must be safe from any thread until the end.
+    virtual void OnBeginParallelSteps() {}
+    virtual void OnEndParallelSteps() {}
     // After frame steps and routines, before the after-frame steps (pose constraints).
     virtual void OnPoseConstraints() {}
     // After the after-frame steps (the camera brain places the view here).

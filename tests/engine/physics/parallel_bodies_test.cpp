@@ -2,6 +2,7 @@
 // in batches on the world's jobs for bodies on root objects: the results are the same bit for
 // bit on one thread and on eight, and the objects below a moved body follow it.
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "physics_scene.hpp"
@@ -101,6 +102,40 @@ TEST(ParallelBodies, OneAndEightThreadsStepAlikeAndChildrenFollowTheirBodies) {
     ASSERT_EQ(one.size(), eight.size());
     EXPECT_EQ(std::memcmp(one.data(), eight.data(), one.size() * sizeof(float)), 0)
         << "the same bits for any thread count";
+}
+
+// A script's edit of a collider below a body (its radius, its centre, its own scale or the
+// body's) still rebuilds the shape at the next step, now that the keys of the bodies' colliders
+// are worked out in the bodies' batches. The ball rests on the ground with its sphere 0.5 m
+// across, then 1 m.
+TEST(ParallelBodies, ScriptEditsOfABodysColliderAreNoticed) {
+    struct Case {
+        const char* edit;
+        std::function<void(Transform& ball, SphereCollider& shell)> apply;
+    };
+    const Case cases[] = {
+        {"radius", [](Transform&, SphereCollider& s) { s.radius = 1; }},
+        {"centre", [](Transform&, SphereCollider& s) { s.center = {0, -0.5f, 0}; }},
+        {"collider's scale", [](Transform&, SphereCollider& s) { s.transform().SetLocalScale({2, 2, 2}); }},
+        {"body's scale", [](Transform& b, SphereCollider&) { b.SetLocalScale({2, 2, 2}); }},
+    };
+    for (const Case& c : cases) {
+        PhysicsScene s;
+        World& world = s.world;
+        s.Ground();
+        SceneObject& ball = world.CreateObject("Ball");
+        ball.transform().SetPosition({0, 1, 0});
+        SceneObject& shell = world.CreateObject("Shell", &ball.transform());
+        auto& sphere = shell.AddComponent<SphereCollider>();
+        sphere.radius = 0.5f;
+        Rigidbody& rb = ball.AddComponent<Rigidbody>();
+        rb.constraints = RigidbodyConstraints::FreezeRotation;
+        s.Steps(60);
+        ASSERT_NEAR(rb.position().y, 0.5f, 0.03f) << c.edit;
+        c.apply(ball.transform(), sphere);
+        s.Steps(60);
+        EXPECT_NEAR(rb.position().y, 1.0f, 0.03f) << "after an edit of the " << c.edit;
+    }
 }
 
 }  // namespace

@@ -56,7 +56,8 @@ TEST(MeshGeometrySource, ASceneLoadsACombinedMeshWithItsMaterialsAndFillsItWhenI
     std::filesystem::create_directories(settings.assetRoot / "models");
     ASSERT_TRUE(WriteModelFile(TwoQuadModel(), settings.assetRoot / "models/quads.glb", error)) << error;
     std::ofstream(settings.assetRoot / "scene.json") << R"({"objects": [
-      {"name": "Whole", "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "models/quads.glb"}}, {"type": "MeshRenderer"}]}
+      {"name": "Whole", "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "models/quads.glb"}}, {"type": "MeshRenderer"}]},
+      {"name": "Part", "components": [{"type": "MeshFilter", "fields": {"sharedMesh": "models/quads.glb#High"}}, {"type": "MeshRenderer"}]}
     ]})";
     World world(settings);
     ASSERT_TRUE(world.scenes().LoadSceneFileNow(settings.assetRoot / "scene.json"));
@@ -66,6 +67,10 @@ TEST(MeshGeometrySource, ASceneLoadsACombinedMeshWithItsMaterialsAndFillsItWhenI
     ASSERT_TRUE(mesh);
     EXPECT_TRUE(mesh->geometryPending()) << "nothing drew it yet";
     EXPECT_EQ(mesh->materials.size(), 2u) << "the materials are there from the start";
+    // A node's own mesh waits too, decoded for its first reader.
+    const std::shared_ptr<Mesh> part = world.Find("Part")->GetComponent<MeshFilter>()->sharedMesh;
+    ASSERT_TRUE(part);
+    EXPECT_TRUE(part->geometryPending());
 
     const Bounds b = whole->GetComponent<MeshRenderer>()->bounds();
     EXPECT_FALSE(mesh->geometryPending());
@@ -74,6 +79,12 @@ TEST(MeshGeometrySource, ASceneLoadsACombinedMeshWithItsMaterialsAndFillsItWhenI
     EXPECT_NEAR(b.max().x, 4, 1e-5f);
     EXPECT_NEAR(b.max().y, 2, 1e-5f);
     EXPECT_EQ(mesh->subMeshCount(), 2);
+
+    EXPECT_FALSE(part->geometryPending()) << "combining the whole read the node's mesh";
+    EXPECT_EQ(part->name, "high");
+    EXPECT_EQ(part->materials.size(), 1u);
+    EXPECT_EQ(part->vertexCount(), 4);
+    EXPECT_NEAR(part->bounds().max().x, 1, 1e-5f) << "in the node's own frame";
 
     // The same file read again and combined: the geometry matches whatever reads it first.
     auto model = ReadModelFile(settings.assetRoot / "models/quads.glb", error);
