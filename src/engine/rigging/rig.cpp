@@ -60,6 +60,10 @@ void RigBuilder::Gather() {
     gatheredLayers_.assign(layers.begin(), layers.end());
 }
 
+void RigBuilder::CollectReferenced(std::vector<Transform*>& out) const {
+    for (RigConstraint* c : constraints_) c->CollectReferenced(out);
+}
+
 const Transform* RigBuilder::IsolatedRoot() {
     if (NeedsGather()) Gather();
     referencedScratch_.clear();
@@ -102,10 +106,8 @@ void RigBuilder::Restore(DrivenPose& pose) {
     // (an animator, a script) becomes the input instead.
     if (!pose.written || !pose.handle.Get()) return;
     Transform& t = *pose.transform;
-    if (t.localPosition() == pose.writtenPosition && t.localRotation() == pose.writtenRotation) {
-        t.SetLocalPosition(pose.inputPosition);
-        t.SetLocalRotation(pose.inputRotation);
-    }
+    if (t.localPosition() == pose.writtenPosition && t.localRotation() == pose.writtenRotation)
+        t.SetLocalPositionAndRotation(pose.inputPosition, pose.inputRotation);
     pose.written = false;
 }
 

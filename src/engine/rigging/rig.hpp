@@ -55,6 +55,8 @@ public:
     // object's own hierarchy; null otherwise. Builders under different roots then touch
     // disjoint poses, so they may be evaluated at the same time. Reads the hierarchy only.
     const Transform* IsolatedRoot();
+    // Adds every transform the constraints name.
+    void CollectReferenced(std::vector<Transform*>& out) const;
     // Puts every bone the rig wrote back to its input pose and forgets them.
     void RestoreInputPose();
 

@@ -7,6 +7,7 @@
 #include "engine/rigging/rig.hpp"
 #include "engine/rigging/rig_driver.hpp"
 #include "engine/scene/scene_object.hpp"
+#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {
@@ -26,6 +27,7 @@ void InsertInCreationOrder(std::vector<T*>& list, T& item) {
 // Drivers and builders per batch: a character's rig costs some microseconds, so a batch is
 // worth a hand-off to a worker. Fixed, so that nothing follows the thread count.
 constexpr int kPerBatch = 16;
+constexpr std::uintptr_t kCacheLine = 64;
 
 bool Drivable(const RigDriver& d) { return d.isActiveAndEnabled() && d.started(); }
 }  // namespace
@@ -76,8 +78,50 @@ void RigSystem::GroupByRoot() {
     for (int k = 0; k < n; ++k)
         if (k == 0 || roots_[order_[k]] != roots_[order_[k - 1]]) groupStart_.push_back(k);
     groupStart_.push_back(n);
+    GatherFootprints();
     grouped_ = true;
     groupedVersion_ = world().structureVersion();
+}
+
+void RigSystem::GatherFootprints() {
+    // The cache lines of every transform a hierarchy's drivers and builders name, and of their
+    // ancestors, one sorted run per hierarchy.
+    footprintLines_.clear();
+    footprintStart_.clear();
+    std::vector<Transform*>& referenced = referencedScratch_;
+    std::vector<std::uintptr_t>& lines = lineScratch_;
+    const int drivers = static_cast<int>(drivers_.size());
+    const int groups = static_cast<int>(groupStart_.size()) - 1;
+    for (int g = 0; g < groups; ++g) {
+        referenced.clear();
+        lines.clear();
+        for (int k = groupStart_[g]; k < groupStart_[g + 1]; ++k) {
+            const int i = order_[k];
+            if (i < drivers) {
+                drivers_[i]->CollectReferenced(referenced);
+            } else {
+                builders_[i - drivers]->CollectReferenced(referenced);
+            }
+        }
+        for (const Transform* t : referenced)
+            for (const Transform* a = t; a; a = a->parent()) {
+                const auto base = reinterpret_cast<std::uintptr_t>(a);
+                for (std::uintptr_t offset = 0; offset < sizeof(Transform); offset += kCacheLine) lines.push_back(base + offset);
+            }
+        std::sort(lines.begin(), lines.end());
+        lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+        footprintStart_.push_back(static_cast<int>(footprintLines_.size()));
+        footprintLines_.insert(footprintLines_.end(), lines.begin(), lines.end());
+    }
+    footprintStart_.push_back(static_cast<int>(footprintLines_.size()));
+}
+
+void RigSystem::Prefetch(int group) const {
+    // Only a hint: a line whose transform has gone since the gather costs nothing but the
+    // fetch (a prefetch never faults).
+    if (group + 1 >= static_cast<int>(footprintStart_.size())) return;
+    for (int k = footprintStart_[group]; k < footprintStart_[group + 1]; ++k)
+        __builtin_prefetch(reinterpret_cast<const void*>(footprintLines_[k]));
 }
 
 void RigSystem::RunSerially() {
@@ -109,7 +153,12 @@ void RigSystem::OnPoseConstraints() {
     if (!grouped_ || groupedVersion_ != world().structureVersion()) GroupByRoot();
     const int groups = static_cast<int>(groupStart_.size()) - 1;
     world().jobs().RunParallelForBatch(groups, kPerBatch, [this](int begin, int end) {
-        for (int g = begin; g < end; ++g) RunHierarchy(g);
+        // A thousand riders outgrow the caches: while one hierarchy is posed, the next one's
+        // transforms are fetched, instead of each of its lines stalling the solve in turn.
+        for (int g = begin; g < end; ++g) {
+            if (g + 1 < end) Prefetch(g + 1);
+            RunHierarchy(g);
+        }
     });
 }
 

@@ -41,6 +41,8 @@ private:
     void GroupByRoot();
     void RunSerially();
     void RunHierarchy(int group);
+    void GatherFootprints();
+    void Prefetch(int group) const;
 
     std::vector<RigDriver*> drivers_;
     std::vector<RigBuilder*> builders_;
@@ -54,6 +56,12 @@ private:
     bool grouped_ = false;
     std::uint64_t groupedVersion_ = 0;
     bool lastParallel_ = false;
+    // Per hierarchy g, the cache lines footprintLines_[footprintStart_[g] .. footprintStart_[g + 1])
+    // of the transforms its drivers and builders name, gathered with the grouping.
+    std::vector<std::uintptr_t> footprintLines_;
+    std::vector<int> footprintStart_;
+    std::vector<Transform*> referencedScratch_;
+    std::vector<std::uintptr_t> lineScratch_;
 };
 
 }  // namespace engine
