@@ -47,13 +47,15 @@ bool BikerAnimationController::IsReversing() const {
 }
 
 void BikerAnimationController::TransitionToTarget(Transform* target, Transform* desiredTransform,
-                                                  Vector3 PositionOffset, Vector3 RotationOffset) {
+                                                  Vector3 PositionOffset, Vector3 RotationOffset, float fraction) {
     if (target == nullptr || desiredTransform == nullptr) return;
-    const float fraction = mathf::Clamp01(time().deltaTime() * transitionSpeed);
+    // Both poses are read before the one write: a world rotation does not depend on the
+    // position written, so this is the pose a position write then a rotation write give,
+    // without working out the target's moved pose in between.
     const Vector3 desiredPosition = desiredTransform->TransformPoint(PositionOffset);
-    target->SetPosition(engine::Lerp(target->position(), desiredPosition, fraction));
+    const Vector3 position = engine::Lerp(target->position(), desiredPosition, fraction);
     const Quaternion desiredRotation = desiredTransform->rotation() * Quaternion::Euler(RotationOffset);
-    target->SetRotation(Quaternion::Slerp(target->rotation(), desiredRotation, fraction));
+    target->SetPositionAndRotation(position, Quaternion::Slerp(target->rotation(), desiredRotation, fraction));
 }
 
 void BikerAnimationController::CollectReferenced(std::vector<Transform*>& out) const {
@@ -101,16 +103,17 @@ void BikerAnimationController::Drive() {
                          : normal             ? hipNormalSpeedTarget
                          : reversing          ? hipReverseTarget
                                               : hipIdleTarget;
-    TransitionToTarget(hipTarget_rig, hipPose, leanPosOffsetForHip, leanRotOffsetForHip);
+    const float fraction = mathf::Clamp01(dt * transitionSpeed);
+    TransitionToTarget(hipTarget_rig, hipPose, leanPosOffsetForHip, leanRotOffsetForHip, fraction);
 
     // 4. Spine: the same choice without the ground.
     Transform* spinePose = high        ? spineHighSpeedTarget
                            : normal    ? spineNormalSpeedTarget
                            : reversing ? spineReverseTarget
                                        : spineIdleTarget;
-    TransitionToTarget(spineRootTarget_rig, spinePose, Vector3::Zero(), leanRotOffsetForSpine);
+    TransitionToTarget(spineRootTarget_rig, spinePose, Vector3::Zero(), leanRotOffsetForSpine, fraction);
     TransitionToTarget(spineTipTarget_rig, spinePose, Vector3::Zero(),
-                       leanRotOffsetForSpine + Vector3{spineTipOffset, 0, 0});
+                       leanRotOffsetForSpine + Vector3{spineTipOffset, 0, 0}, fraction);
 
     // 5. Legs.
     Transform* rightLegPose = rightlegInMotionTarget;
@@ -119,8 +122,8 @@ void BikerAnimationController::Drive() {
         rightLegPose = reversing ? rightlegReverseTarget : rightlegIdleTarget;
         leftLegPose = reversing ? leftlegReverseTarget : leftlegIdleTarget;
     }
-    TransitionToTarget(rightLegTarget_rig, rightLegPose, Vector3::Zero(), Vector3::Zero());
-    TransitionToTarget(leftLegTarget_rig, leftLegPose, Vector3::Zero(), Vector3::Zero());
+    TransitionToTarget(rightLegTarget_rig, rightLegPose, Vector3::Zero(), Vector3::Zero(), fraction);
+    TransitionToTarget(leftLegTarget_rig, leftLegPose, Vector3::Zero(), Vector3::Zero(), fraction);
 
     // 6. Hands, at once. Reversing hands do not depend on the reverse leg setting.
     const bool handsReverse = currentSpeed < -0.5f && !bike.isDoingBurnout;

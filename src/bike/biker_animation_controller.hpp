@@ -68,9 +68,10 @@ public:
     static void Reflect(engine::Reflector<BikerAnimationController>& r);
 
 private:
-    // Eases one rig target towards the pose target plus the offsets (local position, Euler degrees).
+    // Eases one rig target towards the pose target plus the offsets (local position, Euler
+    // degrees) by `fraction` of the way.
     void TransitionToTarget(engine::Transform* target, engine::Transform* desiredTransform,
-                            engine::Vector3 PositionOffset, engine::Vector3 RotationOffset);
+                            engine::Vector3 PositionOffset, engine::Vector3 RotationOffset, float fraction);
     bool IsReversing() const;
 };
 

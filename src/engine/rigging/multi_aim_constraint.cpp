@@ -31,8 +31,9 @@ void MultiAimConstraint::Solve(float effectiveWeight) {
     const float scale = rigmath::SourceScale(sources, total);
     if (total <= 0) return;
 
-    const Vector3 p = object.position();
-    const Quaternion inRot = object.rotation();
+    // Written below: its pose is read without caching it.
+    const Vector3 p = object.positionUncached();
+    const Quaternion inRot = object.rotationUncached();
     Vector3 dir = (inRot * axis) * (1 - total);
     for (const WeightedTransform& s : sources) {
         if (!s.transform) continue;

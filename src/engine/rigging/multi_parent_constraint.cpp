@@ -42,8 +42,9 @@ void MultiParentConstraint::Solve(float effectiveWeight) {
     const float scale = rigmath::SourceScale(sources, total);
     if (total <= 0) return;
 
-    const Vector3 inPos = object.position();
-    const Quaternion inRot = object.rotation();
+    // Written below: its pose is read without caching it.
+    const Vector3 inPos = object.positionUncached();
+    const Quaternion inRot = object.rotationUncached();
     Vector3 pos = inPos * (1 - total);
     rigmath::RotationMean rot;
     if (total < 1) rot.Add(inRot, 1 - total);

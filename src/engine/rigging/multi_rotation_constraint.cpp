@@ -19,7 +19,7 @@ void MultiRotationConstraint::CollectReferenced(std::vector<Transform*>& out) co
 
 void MultiRotationConstraint::Solve(float effectiveWeight) {
     Transform& object = Constrained();
-    const Quaternion inRot = object.rotation();
+    const Quaternion inRot = object.rotationUncached();  // written below: no need to cache it
     if (offsets_.size() != sources.size()) {
         offsets_.resize(sources.size());
         for (std::size_t i = 0; i < sources.size(); ++i) {

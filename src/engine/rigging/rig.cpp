@@ -60,6 +60,22 @@ void RigBuilder::Gather() {
     gatheredLayers_.assign(layers.begin(), layers.end());
 }
 
+void RigBuilder::CollectReferenced(std::vector<Transform*>& out) const {
+    for (RigConstraint* c : constraints_) c->CollectReferenced(out);
+}
+
+void RigBuilder::CollectFootprint(std::vector<MemorySpan>& out) const {
+    // A constraint's fields sit in its first lines; its exact size is its own type's.
+    constexpr std::size_t kComponentBytes = 256;
+    out.push_back({this, sizeof *this});
+    out.push_back({constraints_.data(), constraints_.size() * sizeof(RigConstraint*)});
+    out.push_back({constraintRig_.data(), constraintRig_.size() * sizeof(std::size_t)});
+    out.push_back({poses_.data(), poses_.size() * sizeof(DrivenPose)});
+    out.push_back({driven_.data(), driven_.size() * sizeof(Transform*)});
+    for (const Rig* r : rigs_) out.push_back({r, sizeof *r});
+    for (const RigConstraint* c : constraints_) out.push_back({c, kComponentBytes});
+}
+
 const Transform* RigBuilder::IsolatedRoot() {
     if (NeedsGather()) Gather();
     referencedScratch_.clear();
@@ -102,10 +118,8 @@ void RigBuilder::Restore(DrivenPose& pose) {
     // (an animator, a script) becomes the input instead.
     if (!pose.written || !pose.handle.Get()) return;
     Transform& t = *pose.transform;
-    if (t.localPosition() == pose.writtenPosition && t.localRotation() == pose.writtenRotation) {
-        t.SetLocalPosition(pose.inputPosition);
-        t.SetLocalRotation(pose.inputRotation);
-    }
+    if (t.localPosition() == pose.writtenPosition && t.localRotation() == pose.writtenRotation)
+        t.SetLocalPositionAndRotation(pose.inputPosition, pose.inputRotation);
     pose.written = false;
 }
 

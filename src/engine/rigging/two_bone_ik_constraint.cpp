@@ -34,10 +34,12 @@ void TwoBoneIKConstraint::CollectReferenced(std::vector<Transform*>& out) const 
 
 void TwoBoneIKConstraint::Solve(float effectiveWeight) {
     if (!root || !mid || !tip || !target) return;
+    // The tip is turned (or moved by its parents) before anything reads it again, so its
+    // pose is read without caching it.
     const Vector3 a = root->position();
     const Vector3 b = mid->position();
-    const Vector3 c = tip->position();
-    const Quaternion rootIn = root->rotation(), midIn = mid->rotation(), tipIn = tip->rotation();
+    const Vector3 c = tip->positionUncached();
+    const Quaternion rootIn = root->rotation(), midIn = mid->rotation(), tipIn = tip->rotationUncached();
     const float upper = (b - a).Length();
     const float lower = (c - b).Length();
     if (upper < kMinLength || lower < kMinLength) return;
@@ -68,12 +70,12 @@ void TwoBoneIKConstraint::Solve(float effectiveWeight) {
 
     root->SetRotation(rigmath::ShortestArc(b - a, midGoal - a) * rootIn);
     const Vector3 midNow = mid->position();
-    mid->SetRotation(rigmath::ShortestArc(tip->position() - midNow, tipGoal - midNow) * mid->rotation());
+    mid->SetRotation(rigmath::ShortestArc(tip->positionUncached() - midNow, tipGoal - midNow) * mid->rotation());
     const float rw = rigmath::SanitizeWeight(targetRotationWeight);
-    if (rw > 0) tip->SetRotation(Quaternion::Slerp(tip->rotation(), target->rotation(), rw));
+    if (rw > 0) tip->SetRotation(Quaternion::Slerp(tip->rotationUncached(), target->rotation(), rw));
 
     if (effectiveWeight < 1) {
-        const Quaternion rootOut = root->rotation(), midOut = mid->rotation(), tipOut = tip->rotation();
+        const Quaternion rootOut = root->rotation(), midOut = mid->rotationUncached(), tipOut = tip->rotationUncached();
         root->SetRotation(Quaternion::Slerp(rootIn, rootOut, effectiveWeight));
         mid->SetRotation(Quaternion::Slerp(midIn, midOut, effectiveWeight));
         tip->SetRotation(Quaternion::Slerp(tipIn, tipOut, effectiveWeight));

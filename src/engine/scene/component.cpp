@@ -6,7 +6,6 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return object_->transform(); }
 World& Component::world() const { return object_->world(); }
 void Component::SetEnabled(bool enabled) { world().SetComponentEnabled(*this, enabled); }
 RoutineHandle Component::StartRoutine(Routine routine) {

@@ -34,7 +34,7 @@ public:
     virtual ~Component() = default;
 
     SceneObject& sceneObject() const { return *object_; }
-    Transform& transform() const;
+    Transform& transform() const { return *transform_; }
     World& world() const;
     const TypeInfo& type() const { return *type_; }
 
@@ -74,6 +74,7 @@ private:
     friend class SceneObject;
     friend class World;
     SceneObject* object_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, which it keeps for life: one load per use
     const TypeInfo* type_ = nullptr;
     std::uint64_t order_ = 0;  // creation sequence, breaks ties within an execution order
     bool enabled_ = true;

@@ -36,6 +36,7 @@ std::string SceneObject::path() const {
 Component& SceneObject::AddComponent(std::unique_ptr<Component> component, const TypeInfo& type) {
     Component& c = *component;
     c.object_ = this;
+    c.transform_ = transform_;
     c.type_ = &type;
     components_.push_back(std::move(component));
     if (!isTemplate()) world_->OnComponentAdded(c);

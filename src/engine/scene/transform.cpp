@@ -51,6 +51,12 @@ void Transform::SetLocalRotation(Quaternion q) {
     MarkChanged();
 }
 
+void Transform::SetLocalPositionAndRotation(Vector3 p, Quaternion q) {
+    localPosition_ = p;
+    localRotation_ = q.Normalized();
+    MarkChanged();
+}
+
 void Transform::SetLocalScale(Vector3 s) {
     localScale_ = s;
     MarkChanged();
@@ -64,6 +70,18 @@ Vector3 Transform::position() const {
 Quaternion Transform::rotation() const {
     EnsureWorld();
     return worldRotation_;
+}
+
+// The arithmetic of WorkOutWorld: the translation of parent * TRS is the parent's matrix
+// applied to the local position, and the rotation is the normalised product.
+Vector3 Transform::positionUncached() const {
+    if (!stale_) return localToWorld_.GetPosition();
+    return parent_ ? parent_->localToWorldMatrix().MultiplyPoint3x4(localPosition_) : localPosition_;
+}
+
+Quaternion Transform::rotationUncached() const {
+    if (!stale_) return worldRotation_;
+    return parent_ ? (parent_->rotation() * localRotation_).Normalized() : localRotation_;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {

@@ -28,6 +28,8 @@ public:
     // Rotation setters normalise; a zero quaternion becomes identity.
     void SetLocalRotation(Quaternion q);
     void SetLocalScale(Vector3 s);
+    // Both local values in one write: the same pose as SetLocalPosition then SetLocalRotation.
+    void SetLocalPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 localEulerAngles() const { return localRotation_.EulerAngles(); }
     void SetLocalEulerAngles(Vector3 deg) { SetLocalRotation(Quaternion::Euler(deg)); }
 
@@ -38,6 +40,11 @@ public:
     void SetPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 eulerAngles() const { return rotation().EulerAngles(); }
     void SetEulerAngles(Vector3 deg) { SetRotation(Quaternion::Euler(deg)); }
+    // The same values as position() and rotation(), worked out from the parent's pose without
+    // caching this transform's own world matrix when it is stale. For a pose about to be
+    // written again (a bone a solver turns next), the matrix would be thrown away unread.
+    Vector3 positionUncached() const;
+    Quaternion rotationUncached() const;
     // World scale, exact for unrotated hierarchies.
     Vector3 lossyScale() const;
 

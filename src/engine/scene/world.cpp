@@ -145,8 +145,11 @@ void World::MergePending() {
         std::size_t kept = 0;
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (list[i] == nullptr) continue;
-            if (isolated) (*isolated)[kept] = (*isolated)[i];
-            list[kept++] = list[i];
+            if (kept != i) {
+                if (isolated) (*isolated)[kept] = (*isolated)[i];
+                list[kept] = list[i];
+            }
+            ++kept;
         }
         list.resize(kept);
         if (isolated) isolated->resize(kept);

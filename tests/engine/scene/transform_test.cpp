@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,48 @@ TEST(Transforms, ObjectsCreatedTogetherGetNeighbouringTransformsAndFreedOnesAreR
     std::vector<SceneObject*> many;
     for (int i = 0; i < 200; ++i) many.push_back(&world.CreateObject("N" + std::to_string(i)));
     for (SceneObject* o : many) EXPECT_EQ(&o->transform().sceneObject(), o);
+}
+
+}  // namespace
+}  // namespace engine::testing
+
+namespace engine::testing {
+namespace {
+
+bool SameBits(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Poses that round: turned, scaled and moved off the unit grid at every level.
+void Pose(Chain& c) {
+    c.root.SetLocalPosition({0.3f, -1.7f, 2.9f});
+    c.root.SetLocalRotation(Quaternion::Euler(13.1f, 71.3f, -4.7f));
+    c.root.SetLocalScale({1.1f, 0.9f, 1.3f});
+    c.middle.SetLocalRotation(Quaternion::Euler(-33.3f, 5.9f, 22.2f));
+}
+
+TEST(Transforms, UncachedReadsAndTheCombinedLocalWriteGiveTheCachedPathsBits) {
+    Chain cached, uncached;
+    Pose(cached);
+    Pose(uncached);
+    // The combined write normalises like the rotation setter.
+    const Quaternion turn{0.2f, -0.4f, 0.1f, 0.8f};
+    cached.leaf.SetLocalPosition({0.7f, 0.1f, -2.3f});
+    cached.leaf.SetLocalRotation(turn);
+    uncached.leaf.SetLocalPositionAndRotation({0.7f, 0.1f, -2.3f}, turn);
+    EXPECT_TRUE(SameBits(uncached.leaf.localRotation(), cached.leaf.localRotation()));
+    // Stale, fresh, and stale again under a moved root: the same bits as the cached reads.
+    for (int round = 0; round < 3; ++round) {
+        if (round == 1) (void)uncached.leaf.position();  // cached on both this round
+        EXPECT_TRUE(SameBits(uncached.leaf.positionUncached(), cached.leaf.position())) << round;
+        EXPECT_TRUE(SameBits(uncached.leaf.rotationUncached(), cached.leaf.rotation())) << round;
+        EXPECT_TRUE(SameBits(uncached.middle.positionUncached(), cached.middle.position())) << round;
+        for (Chain* c : {&cached, &uncached}) c->root.SetRotation(Quaternion::Euler(0, 9.0f * round, 1));
+    }
+    // A pose read without caching still sees the next write above it.
+    uncached.middle.SetLocalPosition({0, 4, 0});
+    cached.middle.SetLocalPosition({0, 4, 0});
+    EXPECT_TRUE(SameBits(uncached.leaf.position(), cached.leaf.position()));
+    EXPECT_TRUE(SameBits(uncached.root.positionUncached(), cached.root.position()));
 }
 
 }  // namespace
