@@ -132,7 +132,10 @@ TEST(BikesInParallel, RideEveryBikeAsInOrderForAnyThreadCount) {
         if (inOrder.events[i] == 'G') gearChanges += inOrder.events.substr(i, 2);
     for (int threads : {1, 2, 8}) {
         const Ride byHierarchy = RideAll(threads, Setup::Free);
-        EXPECT_GT(byHierarchy.parallelRuns, 100u) << threads << " threads";
+        // One thread keeps the list order: nothing would run beside anything.
+        if (threads > 1) {
+            EXPECT_GT(byHierarchy.parallelRuns, 100u) << threads << " threads";
+        }
         EXPECT_TRUE(byHierarchy.poses == inOrder.poses) << threads << " threads";
         EXPECT_TRUE(byHierarchy.effects == inOrder.effects) << threads << " threads";
         EXPECT_TRUE(byHierarchy.marks == inOrder.marks) << threads << " threads";

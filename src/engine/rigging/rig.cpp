@@ -60,22 +60,6 @@ void RigBuilder::Gather() {
     gatheredLayers_.assign(layers.begin(), layers.end());
 }
 
-void RigBuilder::CollectReferenced(std::vector<Transform*>& out) const {
-    for (RigConstraint* c : constraints_) c->CollectReferenced(out);
-}
-
-void RigBuilder::CollectFootprint(std::vector<MemorySpan>& out) const {
-    // A constraint's fields sit in its first lines; its exact size is its own type's.
-    constexpr std::size_t kComponentBytes = 256;
-    out.push_back({this, sizeof *this});
-    out.push_back({constraints_.data(), constraints_.size() * sizeof(RigConstraint*)});
-    out.push_back({constraintRig_.data(), constraintRig_.size() * sizeof(std::size_t)});
-    out.push_back({poses_.data(), poses_.size() * sizeof(DrivenPose)});
-    out.push_back({driven_.data(), driven_.size() * sizeof(Transform*)});
-    for (const Rig* r : rigs_) out.push_back({r, sizeof *r});
-    for (const RigConstraint* c : constraints_) out.push_back({c, kComponentBytes});
-}
-
 const Transform* RigBuilder::IsolatedRoot() {
     if (NeedsGather()) Gather();
     referencedScratch_.clear();

@@ -9,7 +9,6 @@
 #include "engine/core/quaternion.hpp"
 #include "engine/core/vector.hpp"
 #include "engine/rigging/hierarchy_isolation.hpp"
-#include "engine/rigging/memory_span.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/object_handle.hpp"
 #include "engine/scene/type_info.hpp"
@@ -56,10 +55,6 @@ public:
     // object's own hierarchy; null otherwise. Builders under different roots then touch
     // disjoint poses, so they may be evaluated at the same time. Reads the hierarchy only.
     const Transform* IsolatedRoot();
-    // Adds every transform the constraints name.
-    void CollectReferenced(std::vector<Transform*>& out) const;
-    // Adds its own state an evaluation reads: itself, its lists, its rigs and constraints.
-    void CollectFootprint(std::vector<MemorySpan>& out) const;
     // Puts every bone the rig wrote back to its input pose and forgets them.
     void RestoreInputPose();
 

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/rigging/hierarchy_isolation.hpp"
-#include "engine/rigging/memory_span.hpp"
 #include "engine/scene/component.hpp"
 
 namespace engine {
@@ -24,9 +23,6 @@ public:
     // The topmost ancestor of this object when everything CollectReferenced() names lies in
     // its hierarchy; null otherwise.
     const Transform* IsolatedRoot();
-    // Adds the driver's own state a frame reads; the fields of a driver type sit in its first
-    // lines, so a fixed span stands for the unknown size of the derived type.
-    void CollectFootprint(std::vector<MemorySpan>& out) const { out.push_back({this, 512}); }
 
     void OnEnable() override;
     void OnDisable() override;

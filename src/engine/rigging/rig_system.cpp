@@ -7,7 +7,6 @@
 #include "engine/rigging/rig.hpp"
 #include "engine/rigging/rig_driver.hpp"
 #include "engine/scene/scene_object.hpp"
-#include "engine/scene/transform.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {
@@ -27,22 +26,6 @@ void InsertInCreationOrder(std::vector<T*>& list, T& item) {
 // Drivers and builders per batch: a character's rig costs some microseconds, so a batch is
 // worth a hand-off to a worker. Fixed, so that nothing follows the thread count.
 constexpr int kPerBatch = 16;
-constexpr std::uintptr_t kCacheLine = 64;
-// How many drivers or builders ahead the isolation check fetches: each check is short.
-constexpr int kCheckAhead = 4;
-
-void AddLines(std::vector<std::uintptr_t>& lines, const void* begin, std::size_t bytes) {
-    const auto first = reinterpret_cast<std::uintptr_t>(begin) & ~(kCacheLine - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(begin) + bytes;
-    for (std::uintptr_t line = first; line < end; line += kCacheLine) lines.push_back(line);
-}
-
-void Prefetch(const std::vector<std::uintptr_t>& lines, const std::vector<int>& start, std::size_t run) {
-    // Only a hint: a line whose owner has gone since the gather costs nothing but the fetch
-    // (a prefetch never faults).
-    if (run + 1 >= start.size()) return;
-    for (int k = start[run]; k < start[run + 1]; ++k) __builtin_prefetch(reinterpret_cast<const void*>(lines[k]));
-}
 
 bool Drivable(const RigDriver& d) { return d.isActiveAndEnabled() && d.started(); }
 }  // namespace
@@ -71,14 +54,9 @@ bool RigSystem::PrepareAll() {
     const int drivers = static_cast<int>(drivers_.size());
     const int n = drivers + static_cast<int>(builders_.size());
     roots_.resize(static_cast<std::size_t>(n));
-    // The footprints of the last grouping hold while nothing came or went.
-    const bool footprints = grouped_ && memberStart_.size() == static_cast<std::size_t>(n) + 1;
-    world().jobs().RunParallelForBatch(n, kPerBatch, [this, drivers, footprints](int begin, int end) {
-        for (int i = begin; i < end; ++i) {
-            if (footprints && i + kCheckAhead < end)
-                Prefetch(memberLines_, memberStart_, static_cast<std::size_t>(i + kCheckAhead));
+    world().jobs().RunParallelForBatch(n, kPerBatch, [this, drivers](int begin, int end) {
+        for (int i = begin; i < end; ++i)
             roots_[i] = i < drivers ? drivers_[i]->IsolatedRoot() : builders_[i - drivers]->IsolatedRoot();
-        }
     });
     return std::none_of(roots_.begin(), roots_.end(), [](const Transform* r) { return r == nullptr; });
 }
@@ -98,56 +76,8 @@ void RigSystem::GroupByRoot() {
     for (int k = 0; k < n; ++k)
         if (k == 0 || roots_[order_[k]] != roots_[order_[k - 1]]) groupStart_.push_back(k);
     groupStart_.push_back(n);
-    GatherFootprints();
     grouped_ = true;
     groupedVersion_ = world().structureVersion();
-}
-
-
-void RigSystem::GatherFootprints() {
-    // Per hierarchy: the cache lines of every transform its drivers and builders name, with
-    // their ancestors, and of the drivers' and builders' own state. Per driver or builder: its
-    // own state alone, for the isolation check, which visits them one by one.
-    footprintLines_.clear();
-    footprintStart_.clear();
-    memberLines_.clear();
-    memberStart_.clear();
-    const int drivers = static_cast<int>(drivers_.size());
-    const int n = drivers + static_cast<int>(builders_.size());
-    for (int i = 0; i < n; ++i) {
-        spanScratch_.clear();
-        if (i < drivers) {
-            drivers_[i]->CollectFootprint(spanScratch_);
-        } else {
-            builders_[i - drivers]->CollectFootprint(spanScratch_);
-        }
-        memberStart_.push_back(static_cast<int>(memberLines_.size()));
-        for (const MemorySpan& span : spanScratch_) AddLines(memberLines_, span.begin, span.bytes);
-    }
-    memberStart_.push_back(static_cast<int>(memberLines_.size()));
-
-    const int groups = static_cast<int>(groupStart_.size()) - 1;
-    for (int g = 0; g < groups; ++g) {
-        referencedScratch_.clear();
-        lineScratch_.clear();
-        for (int k = groupStart_[g]; k < groupStart_[g + 1]; ++k) {
-            const int i = order_[k];
-            if (i < drivers) {
-                drivers_[i]->CollectReferenced(referencedScratch_);
-            } else {
-                builders_[i - drivers]->CollectReferenced(referencedScratch_);
-            }
-            lineScratch_.insert(lineScratch_.end(), memberLines_.begin() + memberStart_[i],
-                                memberLines_.begin() + memberStart_[i + 1]);
-        }
-        for (const Transform* t : referencedScratch_)
-            for (const Transform* a = t; a; a = a->parent()) AddLines(lineScratch_, a, sizeof(Transform));
-        std::sort(lineScratch_.begin(), lineScratch_.end());
-        lineScratch_.erase(std::unique(lineScratch_.begin(), lineScratch_.end()), lineScratch_.end());
-        footprintStart_.push_back(static_cast<int>(footprintLines_.size()));
-        footprintLines_.insert(footprintLines_.end(), lineScratch_.begin(), lineScratch_.end());
-    }
-    footprintStart_.push_back(static_cast<int>(footprintLines_.size()));
 }
 
 void RigSystem::RunSerially() {
@@ -179,12 +109,7 @@ void RigSystem::OnPoseConstraints() {
     if (!grouped_ || groupedVersion_ != world().structureVersion()) GroupByRoot();
     const int groups = static_cast<int>(groupStart_.size()) - 1;
     world().jobs().RunParallelForBatch(groups, kPerBatch, [this](int begin, int end) {
-        // A thousand riders outgrow the caches: while one hierarchy is posed, the next one's
-        // transforms are fetched, instead of each of its lines stalling the solve in turn.
-        for (int g = begin; g < end; ++g) {
-            if (g + 1 < end) Prefetch(footprintLines_, footprintStart_, static_cast<std::size_t>(g + 1));
-            RunHierarchy(g);
-        }
+        for (int g = begin; g < end; ++g) RunHierarchy(g);
     });
 }
 

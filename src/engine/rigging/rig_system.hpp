@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/rigging/memory_span.hpp"
 #include "engine/scene/world_system.hpp"
 
 namespace engine {
@@ -42,7 +41,6 @@ private:
     void GroupByRoot();
     void RunSerially();
     void RunHierarchy(int group);
-    void GatherFootprints();
 
     std::vector<RigDriver*> drivers_;
     std::vector<RigBuilder*> builders_;
@@ -56,17 +54,6 @@ private:
     bool grouped_ = false;
     std::uint64_t groupedVersion_ = 0;
     bool lastParallel_ = false;
-    // Per hierarchy g, the cache lines footprintLines_[footprintStart_[g] .. footprintStart_[g + 1])
-    // of the transforms its drivers and builders name, gathered with the grouping.
-    std::vector<std::uintptr_t> footprintLines_;
-    std::vector<int> footprintStart_;
-    // Per driver (index i) and builder (drivers_.size() + index): the lines of its own state,
-    // memberLines_[memberStart_[i] .. memberStart_[i + 1]).
-    std::vector<std::uintptr_t> memberLines_;
-    std::vector<int> memberStart_;
-    std::vector<Transform*> referencedScratch_;
-    std::vector<std::uintptr_t> lineScratch_;
-    std::vector<MemorySpan> spanScratch_;
 };
 
 }  // namespace engine

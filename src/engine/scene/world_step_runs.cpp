@@ -31,9 +31,11 @@ void World::RunSteps(Step step) {
     const std::vector<Component*>& list = steps_[step];
     const std::vector<IsolatedSteps*>& isolated = isolated_[step];
     const std::size_t n = list.size();
+    // On one thread the runs gain nothing over the list order, which gives the same results.
+    const bool parallel = jobs_->ThreadCount() > 1;
     for (std::size_t i = 0; i < n;) {
         std::size_t end = i;
-        while (end < n && isolated[end] != nullptr) ++end;
+        while (parallel && end < n && isolated[end] != nullptr) ++end;
         if (end - i > 1) {
             RunIsolatedRun(step, i, end);
             i = end;
