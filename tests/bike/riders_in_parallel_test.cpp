@@ -84,7 +84,11 @@ TEST(RidersInParallel, PoseEveryRiderAsInCreationOrderForAnyThreadCount) {
     const Ride inOrder = RideAll(1, true);
     EXPECT_FALSE(inOrder.parallel);
     ASSERT_FALSE(inOrder.poses.empty());
-    for (int threads : {1, 2, 8}) {
+    // One thread keeps the creation order without the isolation check: the same poses.
+    const Ride oneThread = RideAll(1, false);
+    EXPECT_FALSE(oneThread.parallel);
+    EXPECT_TRUE(oneThread.poses == inOrder.poses);
+    for (int threads : {2, 8}) {
         const Ride byHierarchy = RideAll(threads, false);
         EXPECT_TRUE(byHierarchy.parallel) << threads << " threads";
         EXPECT_TRUE(byHierarchy.poses == inOrder.poses) << threads << " threads";

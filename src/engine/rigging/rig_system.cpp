@@ -101,7 +101,10 @@ void RigSystem::RunHierarchy(int group) {
 void RigSystem::OnPoseConstraints() {
     // Driving and evaluating never enables or disables drivers or builders, so the lists are
     // stable here.
-    lastParallel_ = drivers_.size() + builders_.size() > 1 && PrepareAll();
+    // On one thread the hierarchies would run one after another anyway, and isolated ones give
+    // the creation order's results in any order: the isolation sweep would only cost.
+    lastParallel_ = world().jobs().ThreadCount() > 1 && drivers_.size() + builders_.size() > 1 &&
+                    PrepareAll();
     if (!lastParallel_) {
         RunSerially();
         return;
