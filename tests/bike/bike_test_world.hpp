@@ -24,9 +24,12 @@ inline engine::WorldSettings TestSettings() {
 }
 
 struct BikeTestWorld {
-    engine::World world{TestSettings()};
+    engine::World world;
 
-    BikeTestWorld() { RegisterGameTypes(world.types()); }
+    BikeTestWorld() : BikeTestWorld(TestSettings()) {}
+    explicit BikeTestWorld(const engine::WorldSettings& settings) : world(settings) {
+        RegisterGameTypes(world.types());
+    }
 
     // Reads the scene text and makes its objects live; false with the reader's message otherwise.
     bool Load(const std::string& text, std::string& error) {

@@ -9,7 +9,6 @@
 #include "bike/skidmark_controller.hpp"
 #include "bike_ride_scene.hpp"
 #include "engine/audio/audio_source.hpp"
-#include "engine/scene/scene_file.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace rivlo {
@@ -60,14 +59,10 @@ void AppendPoses(const engine::Transform& t, std::string& out) {
 Ride RideAll(int workerThreads, Setup setup) {
     engine::WorldSettings settings = testing::TestSettings();
     settings.workerThreads = workerThreads;
-    engine::World world(settings);
-    RegisterGameTypes(world.types());
+    testing::BikeTestWorld t(settings);
+    engine::World& world = t.world;
     world.time().SetFixedDeltaTime(0.02f);
-    engine::SceneFileContent content;
-    std::string error;
-    EXPECT_TRUE(engine::ReadSceneText(world, testing::Scene(Objects()), "bikes.scene.json", content, error)) << error;
-    for (engine::SceneObject* root : content.roots) world.AttachRoot(*root);
-    for (engine::SceneObject* root : content.roots) world.Awaken(*root);
+    t.Load(testing::Scene(Objects()));
 
     Ride ride;
     RivloBikeController* bikes[kBikes] = {};

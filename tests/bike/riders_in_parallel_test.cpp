@@ -7,7 +7,6 @@
 
 #include "bike_ride_scene.hpp"
 #include "engine/rigging/rig_system.hpp"
-#include "engine/scene/scene_file.hpp"
 #include "engine/scene/transform.hpp"
 
 namespace rivlo {
@@ -53,16 +52,10 @@ void AppendPoses(const engine::Transform& t, std::string& out) {
 Ride RideAll(int workerThreads, bool crossLinked) {
     engine::WorldSettings settings = testing::TestSettings();
     settings.workerThreads = workerThreads;
-    engine::World world(settings);
-    RegisterGameTypes(world.types());
+    testing::BikeTestWorld t(settings);
+    engine::World& world = t.world;
     world.time().SetFixedDeltaTime(0.02f);
-    engine::SceneFileContent content;
-    std::string error;
-    EXPECT_TRUE(engine::ReadSceneText(world, testing::Scene(Objects(crossLinked)), "riders.scene.json",
-                                      content, error))
-        << error;
-    for (engine::SceneObject* root : content.roots) world.AttachRoot(*root);
-    for (engine::SceneObject* root : content.roots) world.Awaken(*root);
+    t.Load(testing::Scene(Objects(crossLinked)));
 
     Ride ride;
     world.input().QueueKey(KeyCode::W, true);
