@@ -6,7 +6,7 @@
 // that order holds consecutive components that all offer this interface, the world asks each
 // for its root. If every answer in such a run is a root, the run is split by root, each
 // hierarchy's components in their own order, and the hierarchies run in fixed batches on the
-// job system; a component answering null runs alone, in its place in the order. Reordering
+// job system; one component answering null keeps the whole run in that order. Reordering
 // across hierarchies cannot be seen when each step reads and writes only its own hierarchy,
 // so the results are those of the serial loop, bit for bit, for any thread count.
 namespace engine {
