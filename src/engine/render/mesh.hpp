@@ -59,18 +59,30 @@ public:
     // road bending, refuse meshes that are not).
     bool isReadable = true;
 
-    const std::vector<Vector3>& vertices() const { Realize();
-        return vertices_; }
-    const std::vector<Vector3>& normals() const { Realize();
-        return normals_; }
-    const std::vector<Vector4>& tangents() const { Realize();
-        return tangents_; }
-    const std::vector<Color32>& colors32() const { Realize();
-        return colors32_; }
-    const std::vector<Vector2>& uv() const { Realize();
-        return uv_; }
-    const std::vector<int>& triangles() const { Realize();
-        return triangles_; }
+    const std::vector<Vector3>& vertices() const {
+        Realize();
+        return vertices_;
+    }
+    const std::vector<Vector3>& normals() const {
+        Realize();
+        return normals_;
+    }
+    const std::vector<Vector4>& tangents() const {
+        Realize();
+        return tangents_;
+    }
+    const std::vector<Color32>& colors32() const {
+        Realize();
+        return colors32_;
+    }
+    const std::vector<Vector2>& uv() const {
+        Realize();
+        return uv_;
+    }
+    const std::vector<int>& triangles() const {
+        Realize();
+        return triangles_;
+    }
     int vertexCount() const {
         Realize();
         return static_cast<int>(vertices_.size());
