@@ -643,7 +643,8 @@ void RegisterModelAssetLoaders(Assets& assets) {
         const std::filesystem::path relative = std::filesystem::path(file).lexically_relative(world.assets().root());
         const bool inside = !relative.empty() && *relative.begin() != "..";
         auto model = world.assets().Load<Model>(inside ? relative.generic_string() : file);
-        if (model->nodes.empty()) return std::make_shared<Mesh>(s);
+        // A path the assets refuse (a folder, a name outside the asset root) gives no model.
+        if (!model || model->nodes.empty()) return std::make_shared<Mesh>(s);
         if (hash == std::string::npos) return model->CombinedMesh();
         const std::string node = s.substr(hash + 1);
         const ModelNode* n = model->FindNode(node);
